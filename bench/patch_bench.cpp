@@ -1,0 +1,119 @@
+// The cost of a patch beside the cost of the data it moves: the in-memory patch of a full
+// save (27 players) beside one copy of the image, and the whole command (read, patch,
+// crash-safe write) beside a plain read and write of the same file with one flush to disk.
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+
+#include "catalogue/tech_tree.h"
+#include "save/patch.h"
+
+namespace fs = std::filesystem;
+using namespace quorvane;
+
+namespace {
+
+std::unique_ptr<save::SaveImage> fullSave() {
+  auto image = std::make_unique<save::SaveImage>();
+  for (std::size_t i = 0; i < image->size(); ++i) (*image)[i] = static_cast<std::uint8_t>(i | 1);
+  (*image)[save::kPlayerCountOffset] = save::kMaxPlayers;
+  return image;
+}
+
+save::PatchInputs advancedWithCash() {
+  save::PatchInputs in;
+  in.slot = 0;
+  in.areaLevels = {5, 4, 3, 3, 3, 2, 3, 2};
+  in.setCash = true;
+  in.cashValue = 64000;
+  return in;
+}
+
+void BM_MemcpyImage(benchmark::State& state) {
+  auto from = fullSave();
+  auto to = std::make_unique<save::SaveImage>();
+  for (auto _ : state) {
+    std::memcpy(to->data(), from->data(), from->size());
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_MemcpyImage);
+
+void BM_PatchPlayersInMemory(benchmark::State& state) {
+  auto image = fullSave();
+  const catalogue::TechTreeIds ids;
+  const auto in = advancedWithCash();
+  for (auto _ : state) {
+    save::patchPlayers(*image, in, ids);
+    benchmark::ClobberMemory();
+  }
+}
+BENCHMARK(BM_PatchPlayersInMemory);
+
+// A game folder on the same file system as the build, with one full save.
+struct GameFolder {
+  GameFolder() {
+    path = fs::temp_directory_path() / ("quorvane-bench-" + std::to_string(::getpid()));
+    fs::create_directories(path);
+    auto image = fullSave();
+    std::ofstream(path / "save1.gam", std::ios::binary)
+        .write(reinterpret_cast<const char*>(image->data()), image->size());
+  }
+  ~GameFolder() { fs::remove_all(path); }
+  fs::path path;
+};
+
+void BM_PlainReadWriteWithOneFlush(benchmark::State& state) {
+  GameFolder game;
+  const fs::path file = game.path / "save1.gam";
+  auto image = std::make_unique<save::SaveImage>();
+  for (auto _ : state) {
+    int fd = ::open(file.c_str(), O_RDWR);
+    if (::pread(fd, image->data(), image->size(), 0) != static_cast<ssize_t>(image->size())) std::abort();
+    ::close(fd);
+    fd = ::open(file.c_str(), O_RDWR);
+    if (::pwrite(fd, image->data(), image->size(), 0) != static_cast<ssize_t>(image->size())) std::abort();
+    ::fsync(fd);
+    ::close(fd);
+  }
+}
+BENCHMARK(BM_PlainReadWriteWithOneFlush)->UseRealTime();
+
+// What any crash-safe replacement pays at least: the image written to a new file and flushed.
+void BM_PlainReadAndNewFileWithOneFlush(benchmark::State& state) {
+  GameFolder game;
+  const fs::path file = game.path / "save1.gam";
+  const fs::path fresh = game.path / "fresh.gam";
+  auto image = std::make_unique<save::SaveImage>();
+  for (auto _ : state) {
+    int fd = ::open(file.c_str(), O_RDWR);
+    if (::pread(fd, image->data(), image->size(), 0) != static_cast<ssize_t>(image->size())) std::abort();
+    ::close(fd);
+    fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (::pwrite(fd, image->data(), image->size(), 0) != static_cast<ssize_t>(image->size())) std::abort();
+    ::fsync(fd);
+    ::close(fd);
+    ::unlink(fresh.c_str());
+  }
+}
+BENCHMARK(BM_PlainReadAndNewFileWithOneFlush)->UseRealTime();
+
+void BM_WholePatchCommand(benchmark::State& state) {
+  GameFolder game;
+  auto image = std::make_unique<save::SaveImage>();
+  const catalogue::TechTreeIds ids;
+  const auto in = advancedWithCash();
+  for (auto _ : state) save::runPatchCommand(in, *image, ids, game.path);
+}
+BENCHMARK(BM_WholePatchCommand)->UseRealTime();
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,109 @@
+// quorvane-cli: the window's work from the command line, for scripts and for players without
+// a desktop. Exit status 0 on success, 1 when a file step fails (the window's failure text on
+// standard error), 2 for bad arguments.
+
+#include <CLI/CLI.hpp>
+
+#include <array>
+#include <exception>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "catalogue/tech_tree.h"
+#include "save/patch.h"
+
+namespace {
+
+namespace save = quorvane::save;
+namespace catalogue = quorvane::catalogue;
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+struct PatchOptions {
+  int slot = 0;
+  std::vector<int> levels;
+  std::optional<int> cash;
+  bool noTech = false;
+  std::string gameDir = "..";
+};
+
+void addPatchCommand(CLI::App& app, PatchOptions& options) {
+  CLI::App* patch = app.add_subcommand(
+      "patch", "Set the research state (and cash) of every player of one save slot.");
+  patch->add_option("--slot", options.slot, "Save slot 1-10 (10 is Auto Save, save10.gam)")
+      ->required()
+      ->check(CLI::Range(1, save::kSlotCount));
+  CLI::Option* levels =
+      patch
+          ->add_option("--levels", options.levels,
+                       "The eight area levels L1,...,L8, each 0 to the area's highest level")
+          ->delimiter(',')
+          ->expected(save::kAreaCount);
+  patch->add_option("--cash", options.cash, "Also set every player's cash to V (0-64000)")
+      ->check(CLI::Range(0, 64000));
+  patch->add_flag(
+      "--no-tech", options.noTech, "Patch nothing (cash included); the save is written back as read");
+  patch->add_option("--game-dir", options.gameDir, "Folder holding the saves (default: ..)");
+  patch->callback([&options, levels] {
+    if (!options.noTech && levels->count() == 0) {
+      throw CLI::RequiredError("--levels (unless --no-tech is given)");
+    }
+    for (int area = 1; area <= save::kAreaCount && levels->count() > 0; ++area) {
+      const int level = options.levels[area - 1];
+      const int highest = catalogue::kFieldCounts[area - 1] - 1;
+      if (level < 0 || level > highest) {
+        throw CLI::ValidationError("--levels", "area " + std::to_string(area) + " level " +
+                                                   std::to_string(level) + " is not in 0.." +
+                                                   std::to_string(highest));
+      }
+    }
+  });
+}
+
+void runPatch(const PatchOptions& options) {
+  save::PatchInputs inputs;
+  inputs.slot = options.slot - 1;
+  inputs.patchPlayers = !options.noTech;
+  if (!options.levels.empty()) std::copy_n(options.levels.begin(), save::kAreaCount, inputs.areaLevels.begin());
+  inputs.setCash = options.cash.has_value();
+  inputs.cashValue = options.cash.value_or(0);
+  auto image = std::make_unique<save::SaveImage>();
+  save::runPatchCommand(inputs, *image, catalogue::TechTreeIds{}, options.gameDir);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  CLI::App app{"quorvane-cli: edits the research state and cash of the players in a saved game.",
+               "quorvane-cli"};
+  app.require_subcommand(1);
+  PatchOptions patchOptions;
+  addPatchCommand(app, patchOptions);
+
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::cout << app.help();
+    return 0;
+  } catch (const CLI::CallForAllHelp&) {
+    std::cout << app.help("", CLI::AppFormatMode::All);
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    // The usage of the command that was being parsed, or of the tool.
+    const CLI::App* usage = &app;
+    for (const CLI::App* sub : app.get_subcommands()) usage = sub;
+    std::cerr << "quorvane-cli: " << e.what() << "\n\n" << usage->help();
+    return kExitUsage;
+  }
+
+  try {
+    if (app.got_subcommand("patch")) runPatch(patchOptions);
+  } catch (const std::exception& e) {
+    // The same text the window's failure box shows: the message with a period appended.
+    std::cerr << e.what() << ".\n";
+    return kExitFailure;
+  }
+  return 0;
+}

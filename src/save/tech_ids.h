@@ -1,0 +1,21 @@
+#pragma once
+
+#include <cstdint>
+
+namespace quorvane::save {
+
+inline constexpr int kAreaCount = 8;
+inline constexpr int kLevelCount = 13;
+inline constexpr int kTechSlotCount = 4;
+
+// Where the patch gets the ids of the tech tree: the field id of an area's level (0 for no
+// field) and the tech id in one of its four tech slots (0 for an empty slot). Areas are 1..8,
+// levels 0..12, tech slots 1..4.
+class TechIdSource {
+ public:
+  virtual ~TechIdSource() = default;
+  virtual std::uint8_t fieldId(int area, int level) const = 0;
+  virtual std::uint8_t techId(int area, int level, int slot) const = 0;
+};
+
+}  // namespace quorvane::save

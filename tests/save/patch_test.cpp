@@ -1,0 +1,254 @@
+#include "save/patch.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+
+#include "catalogue/tech_tree.h"
+#include "save/io_error.h"
+#include "support/test_support.h"
+
+namespace quorvane::save {
+namespace {
+
+using catalogue::kFieldCounts;
+using catalogue::techtree::fieldId;
+using catalogue::techtree::techId;
+using quorvane::testing::makeSave;
+using quorvane::testing::readBytes;
+using quorvane::testing::TempDir;
+using quorvane::testing::writeBytes;
+
+const catalogue::TechTreeIds kIds;
+const AreaLevels kPreWarp{0, 0, 0, 0, 0, 0, 0, 0};
+const AreaLevels kAverage{0, 1, 1, 1, 2, 0, 0, 0};
+const AreaLevels kAdvanced{5, 4, 3, 3, 3, 2, 3, 2};
+const AreaLevels kMaxedOut{12, 7, 9, 11, 9, 6, 8, 10};
+
+std::unique_ptr<SaveImage> imageOf(const std::vector<std::uint8_t>& bytes) {
+  auto image = std::make_unique<SaveImage>();
+  std::copy(bytes.begin(), bytes.end(), image->begin());
+  return image;
+}
+
+std::uint8_t field(const SaveImage& image, int player, int id) {
+  return image[fieldStatusOffset(player, id)];
+}
+std::uint8_t tech(const SaveImage& image, int player, int id) {
+  return image[techStatusOffset(player, id)];
+}
+
+// The status a tech and a field must have after the patch, from where they stand in the tree
+// relative to the chosen level of their area.
+struct Expected {
+  std::map<int, std::uint8_t> fields;
+  std::map<int, std::uint8_t> techs;  // for a tech whose status was not 0
+};
+Expected expectedFor(const AreaLevels& levels) {
+  Expected e;
+  for (int a = 1; a <= kAreaCount; ++a) {
+    const int s = levels[a - 1];
+    for (int l = 0; l < kFieldCounts[a - 1]; ++l) {
+      e.fields[fieldId(a, l)] = l < s ? 3 : l == s ? 2 : 1;
+      for (int k = 1; k <= kTechSlotCount; ++k) {
+        if (techId(a, l, k) != 0) {
+          e.techs[techId(a, l, k)] = l < s ? 3 : 1;  // area 8 comes last and wins for 93
+        }
+      }
+    }
+  }
+  return e;
+}
+
+PatchInputs inputsFor(const AreaLevels& levels, bool setCash = false, int cash = 0) {
+  PatchInputs in;
+  in.slot = 0;
+  in.areaLevels = levels;
+  in.setCash = setCash;
+  in.cashValue = cash;
+  return in;
+}
+
+TEST(Patch, EveryPresetRowGivesEachFieldAndTechItsStatus) {
+  for (const AreaLevels& levels : {kPreWarp, kAverage, kAdvanced, kMaxedOut}) {
+    const auto before = makeSave(1, 2);
+    auto image = imageOf(before);
+    patchPlayers(*image, inputsFor(levels), kIds);
+    const Expected e = expectedFor(levels);
+    for (const auto& [id, status] : e.fields) EXPECT_EQ(field(*image, 1, id), status) << "field " << id;
+    for (const auto& [id, status] : e.techs) EXPECT_EQ(tech(*image, 1, id), status) << "tech " << id;
+    // Nothing else of the image moved: ids the tree does not hold and index 0 included.
+    std::set<std::size_t> touched;
+    for (const auto& [id, s] : e.fields) touched.insert(fieldStatusOffset(1, id));
+    for (const auto& [id, s] : e.techs) touched.insert(techStatusOffset(1, id));
+    for (std::size_t i = 0; i < kSaveImageSize; ++i) {
+      if (!touched.count(i)) {
+        ASSERT_EQ((*image)[i], before[i]) << "offset " << i;
+      }
+    }
+  }
+}
+
+TEST(Patch, PresetEdgesOfTheTree) {
+  auto image = imageOf(makeSave(1, 2));
+  patchPlayers(*image, inputsFor(kMaxedOut), kIds);
+  for (int a = 1; a <= kAreaCount; ++a) {
+    for (int l = 0; l < kFieldCounts[a - 1]; ++l) {
+      EXPECT_EQ(field(*image, 1, fieldId(a, l)), l == kFieldCounts[a - 1] - 1 ? 2 : 3);
+    }
+  }
+  patchPlayers(*image, inputsFor(kPreWarp), kIds);
+  EXPECT_EQ(field(*image, 1, 5), 2);   // area 1, level 0
+  EXPECT_EQ(field(*image, 1, 79), 1);  // area 1, level 12
+  EXPECT_EQ(tech(*image, 1, 66), 1);
+}
+
+TEST(Patch, ApplyLevelTouchesOnlyItsAreaAndSkipsIdsTheTreeLacks) {
+  auto image = imageOf(makeSave(1, 9));
+  applyLevel(*image, 1, 2, 3, kIds);
+  for (int id : {121, 167, 63, 187, 51, 191, 106, 142}) EXPECT_EQ(tech(*image, 1, id), 3) << id;
+  for (int id : {19, 98, 149, 108, 113, 203, 117, 194, 202, 2, 184}) {
+    EXPECT_EQ(tech(*image, 1, id), 1) << id;
+  }
+  for (int id : {23, 10, 3}) EXPECT_EQ(field(*image, 1, id), 3);
+  EXPECT_EQ(field(*image, 1, 48), 2);
+  for (int id : {54, 51, 49, 81}) EXPECT_EQ(field(*image, 1, id), 1);
+  for (int id : {0, 1, 30, 75, 5}) EXPECT_EQ(field(*image, 1, id), 9) << "field " << id;
+  for (int id : {0, 30, 66}) EXPECT_EQ(tech(*image, 1, id), 9) << "tech " << id;
+
+  applyLevel(*image, 1, 1, 12, kIds);
+  EXPECT_EQ(field(*image, 1, 79), 2);
+  EXPECT_EQ(field(*image, 1, 59), 3);
+  EXPECT_EQ(tech(*image, 1, 55), 3);
+}
+
+TEST(Patch, TechWithStatusZeroStaysZero) {
+  for (const AreaLevels& levels : {kPreWarp, kMaxedOut}) {
+    auto image = imageOf(makeSave(1, 0));
+    patchPlayers(*image, inputsFor(levels), kIds);
+    for (int t = 0; t <= kMaxTechId; ++t) EXPECT_EQ(tech(*image, 1, t), 0) << t;
+  }
+}
+
+TEST(Patch, TechNinetyThreeEndsAsAreaEightLeavesIt) {
+  const struct {
+    int area6, area8;
+    std::uint8_t expected;
+  } cases[] = {{5, 8, 1}, {0, 9, 3}, {6, 10, 3}, {4, 0, 1}};
+  for (const auto& c : cases) {
+    AreaLevels levels = kPreWarp;
+    levels[5] = c.area6;
+    levels[7] = c.area8;
+    auto image = imageOf(makeSave(1, 2));
+    patchPlayers(*image, inputsFor(levels), kIds);
+    EXPECT_EQ(tech(*image, 1, 93), c.expected) << c.area6 << "," << c.area8;
+  }
+}
+
+TEST(Patch, EveryPlayerGetsTheSameBytesAndTheCash) {
+  auto image = imageOf(makeSave(2, 2));
+  const auto before = *image;
+  patchPlayers(*image, inputsFor(kAdvanced, true, 64000), kIds);
+  auto touchedBytes = [&](int p) {
+    std::vector<std::uint8_t> bytes{(*image)[cashOffset(p)], (*image)[cashOffset(p) + 1]};
+    for (int f = 0; f <= 83; ++f) bytes.push_back(field(*image, p, f));
+    for (int t = 0; t <= kMaxTechId; ++t) bytes.push_back(tech(*image, p, t));
+    return bytes;
+  };
+  EXPECT_EQ(touchedBytes(1), touchedBytes(2));
+  EXPECT_EQ((*image)[cashOffset(2)], 0x00);
+  EXPECT_EQ((*image)[cashOffset(2) + 1], 0xFA);
+  // Player 3 is not in the save and keeps its bytes.
+  for (std::size_t i = 0; i < 433; ++i) {
+    EXPECT_EQ((*image)[cashOffset(3) + i], before[cashOffset(3) + i]);
+  }
+}
+
+TEST(Patch, SwitchesAndCountsThatChangeNothing) {
+  const struct {
+    const char* name;
+    int players;
+    bool patchPlayers;
+    bool setCash;
+  } cases[] = {
+      {"tech change box clear, cash box checked", 2, false, true},
+      {"player count 0", 0, true, true},
+  };
+  for (const auto& c : cases) {
+    auto image = imageOf(makeSave(c.players, 2));
+    const auto before = *image;
+    PatchInputs in = inputsFor(kMaxedOut, c.setCash, 500);
+    in.patchPlayers = c.patchPlayers;
+    patchPlayers(*image, in, kIds);
+    EXPECT_EQ(*image, before) << c.name;
+  }
+  // Cash box clear: the status bytes change, the cash does not.
+  auto image = imageOf(makeSave(2, 2));
+  const auto before = *image;
+  patchPlayers(*image, inputsFor(kMaxedOut, false, 500), kIds);
+  EXPECT_NE(*image, before);
+  for (int p : {1, 2}) {
+    EXPECT_EQ((*image)[cashOffset(p)], before[cashOffset(p)]);
+    EXPECT_EQ((*image)[cashOffset(p) + 1], before[cashOffset(p) + 1]);
+  }
+}
+
+TEST(Patch, LevelOutsideTheAreaLeavesThatAreaUntouched) {
+  for (int bad : {-1, 8, 13}) {
+    AreaLevels levels = kAverage;
+    levels[1] = bad;  // area 2 has levels 0..7
+    auto image = imageOf(makeSave(1, 9));
+    patchPlayers(*image, inputsFor(levels), kIds);
+    for (int l = 0; l < 8; ++l) EXPECT_EQ(field(*image, 1, fieldId(2, l)), 9) << bad;
+    EXPECT_EQ(field(*image, 1, fieldId(1, 0)), 2);  // the other areas are patched
+  }
+}
+
+TEST(PatchCommand, ReadsPatchesAndWritesTheSlotsSave) {
+  TempDir dir;
+  writeBytes(dir / "save10.gam", makeSave(2, 2));
+  auto image = std::make_unique<SaveImage>();
+  PatchInputs in = inputsFor(kMaxedOut, true, 100);
+  in.slot = 9;
+  runPatchCommand(in, *image, kIds, dir.path());
+  const auto after = readBytes(dir / "save10.gam");
+  EXPECT_EQ(after[cashOffset(2)], 0x64);
+  EXPECT_EQ(after[fieldStatusOffset(2, 79)], 2);
+}
+
+TEST(PatchCommand, PlayerCountPastTheImageFailsBeforeWriting) {
+  TempDir dir;
+  const auto before = makeSave(200, 2);
+  writeBytes(dir / "save1.gam", before);
+  auto image = std::make_unique<SaveImage>();
+  try {
+    runPatchCommand(inputsFor(kAverage), *image, kIds, dir.path());
+    FAIL() << "no failure";
+  } catch (const EInvalidPlayerCount& e) {
+    EXPECT_STREQ(e.what(), "Invalid player count 200");
+  }
+  EXPECT_EQ(readBytes(dir / "save1.gam"), before);
+  // 27 players all fit.
+  writeBytes(dir / "save1.gam", makeSave(27, 2));
+  runPatchCommand(inputsFor(kMaxedOut), *image, kIds, dir.path());
+  EXPECT_EQ(readBytes(dir / "save1.gam")[techStatusOffset(27, 55)], 3);
+}
+
+TEST(PatchCommand, NoSlotFailsWithoutOpeningAFile) {
+  TempDir dir;
+  auto image = std::make_unique<SaveImage>();
+  PatchInputs in = inputsFor(kAverage);
+  in.slot = -1;
+  try {
+    runPatchCommand(in, *image, kIds, dir.path());
+    FAIL() << "no failure";
+  } catch (const EInOutError& e) {
+    EXPECT_EQ(e.ErrorCode(), 102);
+    EXPECT_STREQ(e.what(), "I/O error 102");
+  }
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+}  // namespace
+}  // namespace quorvane::save

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <sys/types.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "save/save_image.h"
+
+namespace quorvane::testing {
+
+// A fresh folder under the system's temporary folder, removed with everything in it at the
+// end of the test. It is world-readable so that a step run as an unprivileged user can reach
+// the files inside it.
+class TempDir {
+ public:
+  TempDir();
+  ~TempDir();
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+  const std::filesystem::path& path() const { return path_; }
+  std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+std::vector<std::uint8_t> readBytes(const std::filesystem::path& path);
+void writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
+void writeText(const std::filesystem::path& path, const std::string& text);
+
+// A save image with recognisable filler in every byte, a player count, and for each player
+// the given status in every field status and tech status byte.
+std::vector<std::uint8_t> makeSave(int playerCount, std::uint8_t status = 2);
+// Names of the entries of a folder, sorted.
+std::vector<std::string> folderEntries(const std::filesystem::path& folder);
+
+// Runs `step` in a child process as an unprivileged user (uid and gid 65534 when the tests run
+// as root, the current user otherwise) and returns its result; -1 if the child died.
+int runUnprivileged(const std::function<int()>& step);
+
+struct ProcessResult {
+  int exitStatus = -1;  // -1 when the process did not exit normally
+  std::string out;
+  std::string err;
+};
+// Runs a program with arguments in `workDir`, waiting for it to end.
+ProcessResult runProcess(const std::vector<std::string>& argv,
+                         const std::filesystem::path& workDir);
+
+}  // namespace quorvane::testing

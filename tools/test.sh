@@ -1,0 +1,8 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with warnings as errors and runs every test.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+quorvane_install_packages
+build="$QUORVANE_ROOT/build/test"
+quorvane_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_WERROR=ON
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
