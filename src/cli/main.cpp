@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/catalogue.h"
+#include "catalogue/name_list_loader.h"
 #include "catalogue/tech_tree.h"
 #include "save/patch.h"
 
@@ -73,6 +75,70 @@ void runPatch(const PatchOptions& options) {
   save::runPatchCommand(inputs, *image, catalogue::TechTreeIds{}, options.gameDir);
 }
 
+struct ListOptions {
+  std::string dir = ".";
+};
+
+void addListCommand(CLI::App& app, ListOptions& options) {
+  CLI::App* list = app.add_subcommand(
+      "list", "Print the tech fields and techs of every area with their names, as the menus show them.");
+  list->add_option("--dir", options.dir,
+                   "Folder holding tech.txt and techfields.txt (default: the working folder)");
+}
+
+// The name between double quotes, readable by scripts: printable ASCII stands as it is but
+// for the double quote and the backslash, which get a backslash; every other byte is
+// written as a backslash, x and two lower-case hex digits.
+std::string quoted(const std::string& name) {
+  static const char kHex[] = "0123456789abcdef";
+  std::string out = "\"";
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '"' || byte == '\\') {
+      out += '\\';
+      out += c;
+    } else if (byte >= 0x20 && byte <= 0x7E) {
+      out += c;
+    } else {
+      out += "\\x";
+      out += kHex[byte >> 4];
+      out += kHex[byte & 0xF];
+    }
+  }
+  return out + '"';
+}
+
+// The loader's window side, for a run without a window: nothing is shown.
+class NoWindow final : public catalogue::LoaderTarget {
+ public:
+  void appendTechLine(const std::string&) override {}
+  void appendAreaItem(int, const std::string&) override {}
+  void selectAreaItem(int, int) override {}
+  void selectSaveSlot(int) override {}
+};
+
+void runList(const ListOptions& options) {
+  catalogue::Catalogue names;
+  NoWindow noWindow;
+  catalogue::loadNameLists(names, noWindow, {}, options.dir);
+  std::string out;
+  for (int area = 1; area <= save::kAreaCount; ++area) {
+    for (int level = 0; level < save::kLevelCount; ++level) {
+      const catalogue::CatalogueEntry& field = names.fieldEntry(area, level);
+      if (field.id == 0) continue;
+      const std::string where = std::to_string(area) + " " + std::to_string(level);
+      out += where + " field " + std::to_string(field.id) + " " + quoted(field.name) + "\n";
+      for (int slot = 1; slot <= save::kTechSlotCount; ++slot) {
+        const catalogue::CatalogueEntry& tech = names.techEntry(area, level, slot);
+        if (tech.id == 0) continue;
+        out += where + " tech " + std::to_string(slot) + " " + std::to_string(tech.id) + " " +
+               quoted(tech.name) + "\n";
+      }
+    }
+  }
+  std::cout << out << std::flush;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -81,6 +147,8 @@ int main(int argc, char** argv) {
   app.require_subcommand(1);
   PatchOptions patchOptions;
   addPatchCommand(app, patchOptions);
+  ListOptions listOptions;
+  addListCommand(app, listOptions);
 
   try {
     app.parse(argc, argv);
@@ -100,6 +168,7 @@ int main(int argc, char** argv) {
 
   try {
     if (app.got_subcommand("patch")) runPatch(patchOptions);
+    if (app.got_subcommand("list")) runList(listOptions);
   } catch (const std::exception& e) {
     // The same text the window's failure box shows: the message with a period appended.
     std::cerr << e.what() << ".\n";

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "save/save_image.h"
 #include "support/test_support.h"
 
@@ -129,6 +131,41 @@ TEST_F(CliTest, HelpPrintsUsage) {
     EXPECT_NE(r.out.find("Usage:"), std::string::npos);
   }
   EXPECT_NE(cli({"patch", "--help"}).out.find("--levels"), std::string::npos);
+}
+
+TEST_F(CliTest, ListPrintsTheMenusWithTheirTechsAndEscapedNames) {
+  std::string fields, techs;
+  for (int i = 1; i <= 83; ++i) fields += "Field " + std::to_string(i) + "\r\n";
+  for (int i = 1; i <= 203; ++i) techs += "Tech " + std::to_string(i) + "\r\n";
+  // Field 5 (area 1, level 0) and tech 66 (its first tech) get names that need escaping.
+  fields.replace(fields.find("Field 5\r"), 7, std::string("Q\"\\\x01\xe9\nz", 7));
+  techs.replace(techs.find("Tech 66\r"), 7, " sp  ");
+  testing::writeText(tool() / "techfields.txt", fields);
+  testing::writeText(tool() / "TECH.TXT", techs);
+
+  const ProcessResult r = cli({"list"});
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find("1 1 field")),
+            "1 0 field 5 \"Q\\\"\\\\\\x01\\xe9\\x0az\"\n"
+            "1 0 tech 1 66 \" sp  \"\n"
+            "1 0 tech 2 13 \"Tech 13\"\n"
+            "1 0 tech 3 56 \"Tech 56\"\n");
+  EXPECT_NE(r.out.find("\n1 12 field 79 \"Field 79\"\n2 0 field 23 \"Field 23\"\n"), std::string::npos);
+  EXPECT_NE(r.out.find("\n6 4 tech 4 93 \"Tech 93\"\n"), std::string::npos);
+  // 80 fields and 188 filled tech slots, one line each.
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 268);
+
+  fs::create_directory(game / "names");
+  fs::copy(tool() / "techfields.txt", game / "names" / "techfields.txt");
+  fs::copy(tool() / "TECH.TXT", game / "names" / "tech.txt");
+  EXPECT_EQ(runProcess({QUORVANE_CLI, "list", "--dir", "names"}, game.path()).out, r.out);
+}
+
+TEST_F(CliTest, ListWithoutNameListsFailsLikeTheWindow) {
+  const ProcessResult r = cli({"list"});
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.err, "File not found.\n");
+  EXPECT_EQ(r.out, "");
 }
 
 }  // namespace

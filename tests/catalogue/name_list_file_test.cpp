@@ -1,0 +1,130 @@
+#include "catalogue/name_list_file.h"
+
+#include <gtest/gtest.h>
+
+#include "save/io_error.h"
+#include "support/test_support.h"
+
+namespace quorvane::catalogue {
+namespace {
+
+using quorvane::testing::TempDir;
+using quorvane::testing::writeText;
+using Lines = std::vector<std::string>;
+
+// Reads like "tech.txt": lines up to the end of the file, the test after each line.
+Lines readToEnd(const std::string& bytes) {
+  TempDir dir;
+  writeText(dir / "list.txt", bytes);
+  NameListFile file = NameListFile::open(dir / "list.txt");
+  Lines lines;
+  do {
+    lines.push_back(file.readLine());
+  } while (!file.atEnd());
+  file.close();
+  return lines;
+}
+
+// Reads like "techfields.txt": exactly `count` lines, no end-of-file test.
+Lines readCount(const std::string& bytes, int count) {
+  TempDir dir;
+  writeText(dir / "list.txt", bytes);
+  NameListFile file = NameListFile::open(dir / "list.txt");
+  Lines lines;
+  for (int i = 0; i < count; ++i) lines.push_back(file.readLine());
+  file.close();
+  return lines;
+}
+
+TEST(NameListFile, LineRules) {
+  const std::string longLine(300, 'x');
+  const std::string bufferSized(65535, 'y');  // its CR ends the first buffer, its LF starts the next
+  const struct {
+    const char* name;
+    std::string bytes;
+    Lines lines;
+  } cases[] = {
+      {"empty file: one empty name", "", {""}},
+      {"CR LF line ends", "Alpha\r\nBeta\r\n", {"Alpha", "Beta"}},
+      {"last line without a line end", "Alpha\r\nBeta", {"Alpha", "Beta"}},
+      {"ending in an empty line", "Alpha\r\nBeta\r\n\r\n", {"Alpha", "Beta", ""}},
+      {"CR alone ends a line", "Alpha\rBeta\r", {"Alpha", "Beta"}},
+      {"LF alone is part of the name", "Alpha\nBeta\n", {"Alpha\nBeta\n"}},
+      {"CR LF LF: the second LF begins the next line", "Alpha\r\n\nBeta\r\n", {"Alpha", "\nBeta"}},
+      {"LF CR", "Alpha\n\rBeta", {"Alpha\n", "Beta"}},
+      {"Ctrl-Z in the middle of a line", "Alpha\r\nBe\x1ata\r\nGamma", {"Alpha", "Be"}},
+      {"Ctrl-Z at the start of a line", "Alpha\r\n\x1a" "Beta", {"Alpha"}},
+      {"Ctrl-Z first", "\x1a" "Alpha", {""}},
+      {"blanks are kept", "  Alpha \t\r\n", {"  Alpha \t"}},
+      {"bytes taken as they are", std::string("\x01\x80\xff\0z\r\n", 7), {std::string("\x01\x80\xff\0z", 5)}},
+      {"a 300-byte line is read whole", longLine + "\r\nB", {longLine, "B"}},
+      {"line end across the buffer edge", bufferSized + "\r\nB", {bufferSized, "B"}},
+      {"line across the buffer edge", bufferSized + "yy\r\nB", {bufferSized + "yy", "B"}},
+      {"Ctrl-Z in a later buffer", bufferSized + "\r\nB\x1a" "C\r\nD", {bufferSized, "B"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(readToEnd(c.bytes), c.lines) << c.name;
+}
+
+TEST(NameListFile, ReadingACountGivesEmptyLinesPastTheEnd) {
+  std::string eighty, ninety;
+  for (int i = 1; i <= 80; ++i) eighty += "F" + std::to_string(i) + "\r\n";
+  for (int i = 1; i <= 90; ++i) ninety += "F" + std::to_string(i) + "\r\n";
+  const Lines fromEighty = readCount(eighty, 83);
+  EXPECT_EQ(fromEighty[79], "F80");
+  EXPECT_EQ(fromEighty[80], "");
+  EXPECT_EQ(fromEighty[82], "");
+  const Lines fromNinety = readCount(ninety, 83);
+  EXPECT_EQ(fromNinety.size(), 83u);
+  EXPECT_EQ(fromNinety[82], "F83");
+
+  const Lines lfOnly = readCount("F1\nF2\nF3\n", 83);
+  EXPECT_EQ(lfOnly[0], "F1\nF2\nF3\n");
+  EXPECT_EQ(lfOnly[1], "");
+  const Lines cut = readCount("F1\r\nF2\r\nF\x1a" "3\r\nF4\r\n", 83);
+  EXPECT_EQ(cut[1], "F2");
+  EXPECT_EQ(cut[2], "F");
+  EXPECT_EQ(cut[3], "");
+}
+
+TEST(NameListFile, SkippingTheRestStopsAtTheEndOfTheData) {
+  TempDir dir;
+  std::string bytes;
+  for (int i = 0; i < 100000; ++i) bytes += "line " + std::to_string(i) + "\r\n";
+  writeText(dir / "list.txt", "first\r\n" + bytes);
+  NameListFile file = NameListFile::open(dir / "list.txt");
+  EXPECT_EQ(file.readLine(), "first");
+  file.skipRest();
+  EXPECT_TRUE(file.atEnd());
+  EXPECT_EQ(file.readLine(), "");
+}
+
+TEST(NameListFile, LongLinesAreReadWholeUpToTheirEnd) {
+  const std::string big(200'000, 'b');
+  const struct {
+    std::string bytes;
+    std::vector<std::string> lines;
+  } cases[] = {
+      {big + "\r\nnext", {big, "next"}},
+      {big, {big}},
+      {big + "\x1a" + big, {big}},
+      {"a\r\n" + big + "\rc", {"a", big, "c"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(readToEnd(c.bytes), c.lines);
+}
+
+TEST(NameListFile, FoundIgnoringCaseAndMissingGivesFileNotFound) {
+  TempDir dir;
+  writeText(dir / "TECH.TXT", "Upper\r\n");
+  NameListFile file = NameListFile::open(dir / "tech.txt");
+  EXPECT_EQ(file.readLine(), "Upper");
+  try {
+    NameListFile::open(dir / "techfields.txt");
+    FAIL() << "opened a missing file";
+  } catch (const save::EInOutError& e) {
+    EXPECT_EQ(e.ErrorCode(), 2);
+    EXPECT_STREQ(e.what(), "File not found");
+  }
+}
+
+}  // namespace
+}  // namespace quorvane::catalogue
