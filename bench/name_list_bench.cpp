@@ -37,7 +37,9 @@ struct NameFolder {
   fs::path path;
 };
 
-std::string oneHugeLine() { return std::string(16 << 20, 'n') + "\r\n"; }
+std::string oneHugeLine() {
+  return std::string(16 << 20, 'n') + "\r\n";
+}
 std::string millionShortLines() {
   std::string text;
   for (int i = 0; i < 1'000'000; ++i) text += "Tech " + std::to_string(i) + "\r\n";
@@ -64,10 +66,18 @@ void load(benchmark::State& state, const std::string& text) {
   }
 }
 
-void BM_PlainReadOneHugeLine(benchmark::State& s) { plainRead(s, oneHugeLine()); }
-void BM_LoadOneHugeLine(benchmark::State& s) { load(s, oneHugeLine()); }
-void BM_PlainReadMillionLines(benchmark::State& s) { plainRead(s, millionShortLines()); }
-void BM_LoadMillionLines(benchmark::State& s) { load(s, millionShortLines()); }
+void BM_PlainReadOneHugeLine(benchmark::State& s) {
+  plainRead(s, oneHugeLine());
+}
+void BM_LoadOneHugeLine(benchmark::State& s) {
+  load(s, oneHugeLine());
+}
+void BM_PlainReadMillionLines(benchmark::State& s) {
+  plainRead(s, millionShortLines());
+}
+void BM_LoadMillionLines(benchmark::State& s) {
+  load(s, millionShortLines());
+}
 BENCHMARK(BM_PlainReadOneHugeLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadOneHugeLine)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PlainReadMillionLines)->Unit(benchmark::kMillisecond);

@@ -76,10 +76,12 @@ void BM_PlainReadWriteWithOneFlush(benchmark::State& state) {
   auto image = std::make_unique<save::SaveImage>();
   for (auto _ : state) {
     int fd = ::open(file.c_str(), O_RDWR);
-    if (::pread(fd, image->data(), image->size(), 0) != static_cast<ssize_t>(image->size())) std::abort();
+    if (::pread(fd, image->data(), image->size(), 0) != static_cast<ssize_t>(image->size()))
+      std::abort();
     ::close(fd);
     fd = ::open(file.c_str(), O_RDWR);
-    if (::pwrite(fd, image->data(), image->size(), 0) != static_cast<ssize_t>(image->size())) std::abort();
+    if (::pwrite(fd, image->data(), image->size(), 0) != static_cast<ssize_t>(image->size()))
+      std::abort();
     ::fsync(fd);
     ::close(fd);
   }
@@ -94,10 +96,12 @@ void BM_PlainReadAndNewFileWithOneFlush(benchmark::State& state) {
   auto image = std::make_unique<save::SaveImage>();
   for (auto _ : state) {
     int fd = ::open(file.c_str(), O_RDWR);
-    if (::pread(fd, image->data(), image->size(), 0) != static_cast<ssize_t>(image->size())) std::abort();
+    if (::pread(fd, image->data(), image->size(), 0) != static_cast<ssize_t>(image->size()))
+      std::abort();
     ::close(fd);
     fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (::pwrite(fd, image->data(), image->size(), 0) != static_cast<ssize_t>(image->size())) std::abort();
+    if (::pwrite(fd, image->data(), image->size(), 0) != static_cast<ssize_t>(image->size()))
+      std::abort();
     ::fsync(fd);
     ::close(fd);
     ::unlink(fresh.c_str());

@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
     }
     const fs::path file = game / ("save" + std::to_string(slot) + ".gam");
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(image->data()), static_cast<std::streamsize>(image->size()));
+    out.write(reinterpret_cast<const char*>(image->data()),
+              static_cast<std::streamsize>(image->size()));
     if (!out) {
       std::cerr << "cannot write " << file << "\n";
       return 1;

@@ -49,7 +49,8 @@ std::string NameListFile::readLine() {
         // that is made once, so that a long line is not copied again each time it grows.
         // Room the line does not fill is never touched and costs no memory.
         const off_t fileSize = file_.status().st_size;
-        line.reserve(available + static_cast<std::size_t>(std::max<off_t>(0, fileSize - fileOffset_)));
+        line.reserve(available +
+                     static_cast<std::size_t>(std::max<off_t>(0, fileSize - fileOffset_)));
       }
       line.append(start, available);
       pos_ = end_;
@@ -67,8 +68,12 @@ void NameListFile::skipRest() {
   while (fill()) pos_ = end_;
 }
 
-bool NameListFile::atEnd() { return !fill(); }
+bool NameListFile::atEnd() {
+  return !fill();
+}
 
-void NameListFile::close() { file_.close(); }
+void NameListFile::close() {
+  file_.close();
+}
 
 }  // namespace quorvane::catalogue

@@ -17,7 +17,8 @@ void loadNameLists(Catalogue& catalogue, LoaderTarget& target,
   for (int area = 1; area <= kAreaCount; ++area) {
     for (int level = 0; level < kLevelCount; ++level) {
       ++fieldUses[techtree::fieldId(area, level)];
-      for (int slot = 1; slot <= kTechSlotCount; ++slot) ++techUses[techtree::techId(area, level, slot)];
+      for (int slot = 1; slot <= kTechSlotCount; ++slot)
+        ++techUses[techtree::techId(area, level, slot)];
     }
   }
   auto nameOf = [&names](std::array<int, 256>& uses, std::uint8_t id) {
@@ -65,7 +66,8 @@ void loadNameLists(Catalogue& catalogue, LoaderTarget& target,
     }
   }
 
-  for (int area = 1; area <= kAreaCount; ++area) target.selectAreaItem(area, initialLevels[area - 1]);
+  for (int area = 1; area <= kAreaCount; ++area)
+    target.selectAreaItem(area, initialLevels[area - 1]);
   target.selectSaveSlot(0);
 }
 

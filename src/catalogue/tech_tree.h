@@ -24,7 +24,9 @@ inline constexpr std::array<int, kAreaCount> kFieldCounts{13, 8, 10, 12, 10, 7, 
 // The tree's ids for the patch.
 class TechTreeIds final : public save::TechIdSource {
  public:
-  std::uint8_t fieldId(int area, int level) const override { return techtree::fieldId(area, level); }
+  std::uint8_t fieldId(int area, int level) const override {
+    return techtree::fieldId(area, level);
+  }
   std::uint8_t techId(int area, int level, int slot) const override {
     return techtree::techId(area, level, slot);
   }

@@ -3,7 +3,6 @@
 // standard error), 2 for bad arguments.
 
 #include <CLI/CLI.hpp>
-
 #include <array>
 #include <exception>
 #include <iostream>
@@ -45,8 +44,8 @@ void addPatchCommand(CLI::App& app, PatchOptions& options) {
           ->expected(save::kAreaCount);
   patch->add_option("--cash", options.cash, "Also set every player's cash to V (0-64000)")
       ->check(CLI::Range(0, 64000));
-  patch->add_flag(
-      "--no-tech", options.noTech, "Patch nothing (cash included); the save is written back as read");
+  patch->add_flag("--no-tech", options.noTech,
+                  "Patch nothing (cash included); the save is written back as read");
   patch->add_option("--game-dir", options.gameDir, "Folder holding the saves (default: ..)");
   patch->callback([&options, levels] {
     if (!options.noTech && levels->count() == 0) {
@@ -68,7 +67,8 @@ void runPatch(const PatchOptions& options) {
   save::PatchInputs inputs;
   inputs.slot = options.slot - 1;
   inputs.patchPlayers = !options.noTech;
-  if (!options.levels.empty()) std::copy_n(options.levels.begin(), save::kAreaCount, inputs.areaLevels.begin());
+  if (!options.levels.empty())
+    std::copy_n(options.levels.begin(), save::kAreaCount, inputs.areaLevels.begin());
   inputs.setCash = options.cash.has_value();
   inputs.cashValue = options.cash.value_or(0);
   auto image = std::make_unique<save::SaveImage>();
@@ -81,7 +81,8 @@ struct ListOptions {
 
 void addListCommand(CLI::App& app, ListOptions& options) {
   CLI::App* list = app.add_subcommand(
-      "list", "Print the tech fields and techs of every area with their names, as the menus show them.");
+      "list",
+      "Print the tech fields and techs of every area with their names, as the menus show them.");
   list->add_option("--dir", options.dir,
                    "Folder holding tech.txt and techfields.txt (default: the working folder)");
 }

@@ -24,11 +24,13 @@ fault::Hook& hookSlot() {
 bool folderExists(const fs::path& path) {
   fs::path folder = path.parent_path();
   if (folder.empty()) return true;  // the working folder
-  struct stat st{};
+  struct stat st {};
   return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-char lowerAscii(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+char lowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
 
 bool equalIgnoringAsciiCase(const std::string& a, const std::string& b) {
   if (a.size() != b.size()) return false;
@@ -64,7 +66,7 @@ int windowsErrorFromErrno(int err, const fs::path& path) {
     case ENODEV:
       return 21;  // ERROR_NOT_READY
     case ESPIPE:
-      return 25;  // ERROR_SEEK
+      return 25;       // ERROR_SEEK
     case EWOULDBLOCK:  // flock(LOCK_NB) on a file another process holds
     case ETXTBSY:
       return kErrorSharingViolation;
@@ -96,17 +98,21 @@ int windowsErrorFromErrno(int err, const fs::path& path) {
   }
 }
 
-void fault::setHook(Hook hook) { hookSlot() = std::move(hook); }
+void fault::setHook(Hook hook) {
+  hookSlot() = std::move(hook);
+}
 
 int fault::injected(FileStep step) {
   const Hook& hook = hookSlot();
   return hook ? hook(step) : 0;
 }
 
-void throwOsError(int err, const fs::path& path) { throw EInOutError(windowsErrorFromErrno(err, path)); }
+void throwOsError(int err, const fs::path& path) {
+  throw EInOutError(windowsErrorFromErrno(err, path));
+}
 
 fs::path resolveNameIgnoringCase(const fs::path& path) {
-  struct stat st{};
+  struct stat st {};
   if (::lstat(path.c_str(), &st) == 0) return path;
   fs::path folder = path.parent_path();
   const std::string wanted = path.filename().string();
@@ -133,7 +139,9 @@ FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
   return *this;
 }
 
-FileHandle::~FileHandle() { closeQuietly(); }
+FileHandle::~FileHandle() {
+  closeQuietly();
+}
 
 void FileHandle::closeQuietly() noexcept {
   if (fd_ >= 0) ::close(fd_);
@@ -179,7 +187,7 @@ void FileHandle::lockExclusiveNoWait() {
 }
 
 struct stat FileHandle::status() {
-  struct stat st{};
+  struct stat st {};
   const int fake = fault::injected(FileStep::Stat);
   if (fake > 0) throwOsError(fake, path_);
   if (::fstat(fd_, &st) < 0) throwOsError(errno, path_);

@@ -61,7 +61,8 @@ class FileHandle {
   ~FileHandle();
 
   // Opens an existing file (`flags` as for open(2); O_CLOEXEC is added).
-  static FileHandle open(const std::filesystem::path& path, int flags, FileStep step = FileStep::Open);
+  static FileHandle open(const std::filesystem::path& path, int flags,
+                         FileStep step = FileStep::Open);
   // Like open(), but returns an empty handle instead of throwing when the file is missing.
   static FileHandle openIfExists(const std::filesystem::path& path, int flags);
 

@@ -17,11 +17,11 @@ using AreaLevels = std::array<int, kAreaCount>;
 
 // What the command button collects from the window.
 struct PatchInputs {
-  int slot = -1;              // slot chooser item index, -1 for none
-  bool patchPlayers = true;   // the tech levels' "Change" box
-  AreaLevels areaLevels{};    // item index of each area menu
-  bool setCash = false;       // the cash "Change" box
-  int cashValue = 0;          // 0..64000
+  int slot = -1;             // slot chooser item index, -1 for none
+  bool patchPlayers = true;  // the tech levels' "Change" box
+  AreaLevels areaLevels{};   // item index of each area menu
+  bool setCash = false;      // the cash "Change" box
+  int cashValue = 0;         // 0..64000
 };
 
 // A save whose player count names players whose records lie past the end of the image.
@@ -43,7 +43,8 @@ class LevelPatch {
   void applyTo(SaveImage& image, int player) const;
 
  private:
-  static constexpr std::size_t kSpan = techStatusOffset(1, kMaxTechId) - fieldStatusOffset(1, 0) + 1;
+  static constexpr std::size_t kSpan =
+      techStatusOffset(1, kMaxTechId) - fieldStatusOffset(1, 0) + 1;
   void addArea(const TechIdSource& ids, int area, int level);
   void set(std::size_t at, std::uint8_t value, bool onlyIfSet);
   // Per byte: the value written, 0xFF where the byte is kept as it is, and 0xFF where the

@@ -22,7 +22,7 @@ namespace {
 // The file a write must replace: the target of a save that is a symbolic link, so that the
 // link stays a link and its target gets the new image.
 fs::path replacementTarget(const fs::path& path) {
-  struct stat st{};
+  struct stat st {};
   if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
   std::error_code ec;
   fs::path target = fs::weakly_canonical(path, ec);
@@ -56,7 +56,9 @@ mode_t currentUmask() {
   return mask;
 }
 
-bool isFolderRefusal(int code) { return code == kErrorAccessDenied; }
+bool isFolderRefusal(int code) {
+  return code == kErrorAccessDenied;
+}
 
 // Copies the bytes of `from` past the image to the same place in `to`.
 void copyTail(FileHandle& from, FileHandle& to, off_t fileSize) {
@@ -114,7 +116,7 @@ void writeSave(const std::optional<fs::path>& path, const SaveImage& image) {
   // Opening the save for writing proves we may replace it and lets us hold its lock until the
   // new image has taken its place. A save that has vanished since the read is created anew.
   FileHandle save = FileHandle::openIfExists(target, O_RDWR);
-  struct stat saveStatus{};
+  struct stat saveStatus {};
   if (save.isOpen()) {
     save.lockExclusiveNoWait();
     saveStatus = save.status();

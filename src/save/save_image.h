@@ -28,7 +28,9 @@ inline constexpr int kMaxPlayers = 27;
 constexpr std::size_t playerBase(int player) {
   return static_cast<std::size_t>(player - 1) * kPlayerRecordStride;
 }
-constexpr std::size_t cashOffset(int player) { return kCashOffset + playerBase(player); }
+constexpr std::size_t cashOffset(int player) {
+  return kCashOffset + playerBase(player);
+}
 constexpr std::size_t fieldStatusOffset(int player, int fieldId) {
   return kFieldStatusOffset + playerBase(player) + static_cast<std::size_t>(fieldId);
 }
@@ -38,7 +40,9 @@ constexpr std::size_t techStatusOffset(int player, int techId) {
 static_assert(techStatusOffset(kMaxPlayers, kMaxTechId) < kSaveImageSize);
 static_assert(cashOffset(kMaxPlayers + 1) >= kSaveImageSize);
 
-inline int playerCount(const SaveImage& image) { return image[kPlayerCountOffset]; }
+inline int playerCount(const SaveImage& image) {
+  return image[kPlayerCountOffset];
+}
 // Stores `value` as an unsigned 16-bit number, low byte first.
 inline void setCash(SaveImage& image, int player, std::uint16_t value) {
   image[cashOffset(player)] = static_cast<std::uint8_t>(value & 0xFF);

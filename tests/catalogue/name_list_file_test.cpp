@@ -38,7 +38,8 @@ Lines readCount(const std::string& bytes, int count) {
 
 TEST(NameListFile, LineRules) {
   const std::string longLine(300, 'x');
-  const std::string bufferSized(65535, 'y');  // its CR ends the first buffer, its LF starts the next
+  const std::string bufferSized(65535,
+                                'y');  // its CR ends the first buffer, its LF starts the next
   const struct {
     const char* name;
     std::string bytes;
@@ -53,14 +54,25 @@ TEST(NameListFile, LineRules) {
       {"CR LF LF: the second LF begins the next line", "Alpha\r\n\nBeta\r\n", {"Alpha", "\nBeta"}},
       {"LF CR", "Alpha\n\rBeta", {"Alpha\n", "Beta"}},
       {"Ctrl-Z in the middle of a line", "Alpha\r\nBe\x1ata\r\nGamma", {"Alpha", "Be"}},
-      {"Ctrl-Z at the start of a line", "Alpha\r\n\x1a" "Beta", {"Alpha"}},
-      {"Ctrl-Z first", "\x1a" "Alpha", {""}},
+      {"Ctrl-Z at the start of a line",
+       "Alpha\r\n\x1a"
+       "Beta",
+       {"Alpha"}},
+      {"Ctrl-Z first",
+       "\x1a"
+       "Alpha",
+       {""}},
       {"blanks are kept", "  Alpha \t\r\n", {"  Alpha \t"}},
-      {"bytes taken as they are", std::string("\x01\x80\xff\0z\r\n", 7), {std::string("\x01\x80\xff\0z", 5)}},
+      {"bytes taken as they are",
+       std::string("\x01\x80\xff\0z\r\n", 7),
+       {std::string("\x01\x80\xff\0z", 5)}},
       {"a 300-byte line is read whole", longLine + "\r\nB", {longLine, "B"}},
       {"line end across the buffer edge", bufferSized + "\r\nB", {bufferSized, "B"}},
       {"line across the buffer edge", bufferSized + "yy\r\nB", {bufferSized + "yy", "B"}},
-      {"Ctrl-Z in a later buffer", bufferSized + "\r\nB\x1a" "C\r\nD", {bufferSized, "B"}},
+      {"Ctrl-Z in a later buffer",
+       bufferSized + "\r\nB\x1a"
+                     "C\r\nD",
+       {bufferSized, "B"}},
   };
   for (const auto& c : cases) EXPECT_EQ(readToEnd(c.bytes), c.lines) << c.name;
 }
@@ -80,7 +92,10 @@ TEST(NameListFile, ReadingACountGivesEmptyLinesPastTheEnd) {
   const Lines lfOnly = readCount("F1\nF2\nF3\n", 83);
   EXPECT_EQ(lfOnly[0], "F1\nF2\nF3\n");
   EXPECT_EQ(lfOnly[1], "");
-  const Lines cut = readCount("F1\r\nF2\r\nF\x1a" "3\r\nF4\r\n", 83);
+  const Lines cut = readCount(
+      "F1\r\nF2\r\nF\x1a"
+      "3\r\nF4\r\n",
+      83);
   EXPECT_EQ(cut[1], "F2");
   EXPECT_EQ(cut[2], "F");
   EXPECT_EQ(cut[3], "");

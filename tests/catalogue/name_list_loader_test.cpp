@@ -49,7 +49,8 @@ class LoaderTest : public ::testing::Test {
   bool catalogueFieldsEmpty() const {
     for (int a = 1; a <= kAreaCount; ++a) {
       for (int l = 0; l < kLevelCount; ++l) {
-        if (catalogue.fieldEntry(a, l).id != 0 || !catalogue.fieldEntry(a, l).name.empty()) return false;
+        if (catalogue.fieldEntry(a, l).id != 0 || !catalogue.fieldEntry(a, l).name.empty())
+          return false;
       }
     }
     return true;
@@ -150,9 +151,8 @@ TEST_F(LoaderTest, EveryFailingFileStepEndsTheLoadWithItsCode) {
   for (const auto& c : cases) {
     window = RecordingWindow{};
     int calls = 0;
-    save::fault::setHook([&](save::FileStep s) {
-      return s == c.step && ++calls == c.callToFail ? c.injected : 0;
-    });
+    save::fault::setHook(
+        [&](save::FileStep s) { return s == c.step && ++calls == c.callToFail ? c.injected : 0; });
     EXPECT_EQ(loadFailureCode(), c.code);
     EXPECT_EQ(window.techLines.size(), c.techLines);
     EXPECT_TRUE(window.menus.empty());

@@ -90,8 +90,8 @@ TEST(TechTree, TechIdsCoverAllButSixteenAndOnlyNinetyThreeTwice) {
   }
   EXPECT_EQ(filled, 188);
   EXPECT_EQ(places.size(), 187u);
-  EXPECT_EQ(perArea, (std::map<int, int>{{1, 33}, {2, 19}, {3, 24}, {4, 29}, {5, 26}, {6, 10},
-                                         {7, 17}, {8, 30}}));
+  EXPECT_EQ(perArea, (std::map<int, int>{
+                         {1, 33}, {2, 19}, {3, 24}, {4, 29}, {5, 26}, {6, 10}, {7, 17}, {8, 30}}));
   for (const auto& [id, where] : places) {
     if (id != 93) {
       EXPECT_EQ(where.size(), 1u) << "tech " << id;

@@ -1,6 +1,5 @@
-#include <sys/stat.h>
-
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 
@@ -37,7 +36,8 @@ class CliTest : public ::testing::Test {
 
 TEST_F(CliTest, PatchRewritesEveryPlayerSilently) {
   writeBytes(game / "save3.gam", makeSave(2, 2));
-  const ProcessResult r = cli({"patch", "--slot", "3", "--levels", "5,4,3,3,3,2,3,2", "--cash", "64000"});
+  const ProcessResult r =
+      cli({"patch", "--slot", "3", "--levels", "5,4,3,3,3,2,3,2", "--cash", "64000"});
   EXPECT_EQ(r.exitStatus, 0);
   EXPECT_EQ(r.out, "");
   EXPECT_EQ(r.err, "");
@@ -45,10 +45,10 @@ TEST_F(CliTest, PatchRewritesEveryPlayerSilently) {
   for (int p : {1, 2}) {
     EXPECT_EQ(bytes[cashOffset(p)], 0x00);
     EXPECT_EQ(bytes[cashOffset(p) + 1], 0xFA);
-    EXPECT_EQ(bytes[fieldStatusOffset(p, 20)], 1);   // area 1, level 6
-    EXPECT_EQ(bytes[fieldStatusOffset(p, 64)], 2);   // area 1, level 5
-    EXPECT_EQ(bytes[techStatusOffset(p, 66)], 3);    // area 1, level 0
-    EXPECT_EQ(bytes[techStatusOffset(p, 4)], 1);     // area 1, level 5
+    EXPECT_EQ(bytes[fieldStatusOffset(p, 20)], 1);  // area 1, level 6
+    EXPECT_EQ(bytes[fieldStatusOffset(p, 64)], 2);  // area 1, level 5
+    EXPECT_EQ(bytes[techStatusOffset(p, 66)], 3);   // area 1, level 0
+    EXPECT_EQ(bytes[techStatusOffset(p, 4)], 1);    // area 1, level 5
   }
   EXPECT_EQ(folderEntries(game.path()), (std::vector<std::string>{"save3.gam", "tool"}));
 }
@@ -150,7 +150,8 @@ TEST_F(CliTest, ListPrintsTheMenusWithTheirTechsAndEscapedNames) {
             "1 0 tech 1 66 \" sp  \"\n"
             "1 0 tech 2 13 \"Tech 13\"\n"
             "1 0 tech 3 56 \"Tech 56\"\n");
-  EXPECT_NE(r.out.find("\n1 12 field 79 \"Field 79\"\n2 0 field 23 \"Field 23\"\n"), std::string::npos);
+  EXPECT_NE(r.out.find("\n1 12 field 79 \"Field 79\"\n2 0 field 23 \"Field 23\"\n"),
+            std::string::npos);
   EXPECT_NE(r.out.find("\n6 4 tech 4 93 \"Tech 93\"\n"), std::string::npos);
   // 80 fields and 188 filled tech slots, one line each.
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 268);

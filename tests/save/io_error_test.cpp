@@ -14,12 +14,10 @@ namespace {
 
 TEST(IoError, TextIsChosenByCode) {
   const std::pair<int, const char*> cases[] = {
-      {2, "File not found"},          {3, "Invalid filename"},
-      {4, "Too many open files"},     {5, "File access denied"},
-      {100, "Read beyond end of file"}, {101, "Disk full"},
-      {106, "Invalid numeric input"}, {102, "I/O error 102"},
-      {103, "I/O error 103"},         {32, "I/O error 32"},
-      {112, "I/O error 112"},         {0, "I/O error 0"},
+      {2, "File not found"},          {3, "Invalid filename"},          {4, "Too many open files"},
+      {5, "File access denied"},      {100, "Read beyond end of file"}, {101, "Disk full"},
+      {106, "Invalid numeric input"}, {102, "I/O error 102"},           {103, "I/O error 103"},
+      {32, "I/O error 32"},           {112, "I/O error 112"},           {0, "I/O error 0"},
   };
   for (const auto& [code, text] : cases) {
     EInOutError error(code);
@@ -37,10 +35,18 @@ TEST(IoError, OsErrorsMapToTheWindowsNumberOfTheSameSituation) {
     std::filesystem::path path;
     int code;
   } cases[] = {
-      {ENOENT, inExistingFolder, 2}, {ENOENT, inMissingFolder, 3}, {ENOTDIR, inExistingFolder, 3},
-      {EMFILE, {}, 4},               {ENFILE, {}, 4},              {EACCES, {}, 5},
-      {EPERM, {}, 5},                {EROFS, {}, 5},               {EISDIR, {}, 5},
-      {EWOULDBLOCK, {}, 32},         {ENOSPC, {}, 112},            {EDQUOT, {}, 112},
+      {ENOENT, inExistingFolder, 2},
+      {ENOENT, inMissingFolder, 3},
+      {ENOTDIR, inExistingFolder, 3},
+      {EMFILE, {}, 4},
+      {ENFILE, {}, 4},
+      {EACCES, {}, 5},
+      {EPERM, {}, 5},
+      {EROFS, {}, 5},
+      {EISDIR, {}, 5},
+      {EWOULDBLOCK, {}, 32},
+      {ENOSPC, {}, 112},
+      {EDQUOT, {}, 112},
       {EIO, {}, 1117},
   };
   for (const auto& c : cases) {

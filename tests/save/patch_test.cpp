@@ -76,8 +76,10 @@ TEST(Patch, EveryPresetRowGivesEachFieldAndTechItsStatus) {
     auto image = imageOf(before);
     patchPlayers(*image, inputsFor(levels), kIds);
     const Expected e = expectedFor(levels);
-    for (const auto& [id, status] : e.fields) EXPECT_EQ(field(*image, 1, id), status) << "field " << id;
-    for (const auto& [id, status] : e.techs) EXPECT_EQ(tech(*image, 1, id), status) << "tech " << id;
+    for (const auto& [id, status] : e.fields)
+      EXPECT_EQ(field(*image, 1, id), status) << "field " << id;
+    for (const auto& [id, status] : e.techs)
+      EXPECT_EQ(tech(*image, 1, id), status) << "tech " << id;
     // Nothing else of the image moved: ids the tree does not hold and index 0 included.
     std::set<std::size_t> touched;
     for (const auto& [id, s] : e.fields) touched.insert(fieldStatusOffset(1, id));

@@ -1,9 +1,8 @@
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <cerrno>
 #include <memory>
@@ -60,7 +59,8 @@ TEST(SaveLayout, OffsetsAndLittleEndianCash) {
 
 TEST(SaveSlots, ItemIndexNamesSaveFileInTheGameFolder) {
   for (int index = 0; index < 10; ++index) {
-    EXPECT_EQ(slotPath(index, ".."), fs::path("..") / ("save" + std::to_string(index + 1) + ".gam"));
+    EXPECT_EQ(slotPath(index, ".."),
+              fs::path("..") / ("save" + std::to_string(index + 1) + ".gam"));
   }
   EXPECT_EQ(slotPath(9, "..")->filename(), "save10.gam");  // "Auto Save"
   EXPECT_FALSE(slotPath(-1, ".."));
@@ -146,7 +146,7 @@ TEST_F(SaveFileTest, WriteKeepsPermissionsAndPatchesTheTargetOfALink) {
   writeSave(dir / "save1.gam", *image);
   EXPECT_TRUE(fs::is_symlink(dir / "save1.gam"));
   EXPECT_EQ(readBytes(dir / "real.gam")[10], 0xEE);
-  struct stat st{};
+  struct stat st {};
   ::stat((dir / "real.gam").c_str(), &st);
   EXPECT_EQ(st.st_mode & 07777, 0640u);
   EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"real.gam", "save1.gam"}));

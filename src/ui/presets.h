@@ -1,0 +1,35 @@
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string_view>
+
+namespace quorvane::ui {
+
+// Eight levels, one per tech area 1..8: the item index of each area menu.
+using PresetRow = std::array<int, 8>;
+
+// A named set of area levels, as the preset radio buttons offer them. "Custom" stands for
+// every other combination and has no row.
+struct TechLevelPreset {
+  std::string_view caption;
+  PresetRow levels;
+};
+
+inline constexpr PresetRow kPreWarpRow{0, 0, 0, 0, 0, 0, 0, 0};
+inline constexpr PresetRow kAverageRow{0, 1, 1, 1, 2, 0, 0, 0};
+inline constexpr PresetRow kAdvancedRow{5, 4, 3, 3, 3, 2, 3, 2};
+inline constexpr PresetRow kMaxedOutRow{12, 7, 9, 11, 9, 6, 8, 10};
+
+inline constexpr std::array<TechLevelPreset, 4> kPresets{{
+    {"Pre Warp", kPreWarpRow},
+    {"Average", kAverageRow},
+    {"Advanced", kAdvancedRow},
+    {"Maxed Out", kMaxedOutRow},
+}};
+inline constexpr std::string_view kCustomCaption = "Custom";
+
+// The preset whose row the levels equal; the rows differ pairwise, so at most one does.
+std::optional<TechLevelPreset> matchingPreset(const PresetRow& levels);
+
+}  // namespace quorvane::ui

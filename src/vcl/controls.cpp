@@ -1,0 +1,696 @@
+#include "vcl/controls.h"
+
+#include <qdrawutil.h>
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QEvent>
+#include <QFocusEvent>
+#include <QFrame>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QLocale>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QToolButton>
+#include <QWidget>
+#include <algorithm>
+#include <charconv>
+#include <limits>
+#include <optional>
+
+namespace quorvane::vcl {
+
+QString toQString(const std::string& text) {
+  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+std::string fromQString(const QString& text) {
+  return text.toLatin1().toStdString();
+}
+
+namespace {
+
+bool isArrowKey(int key) {
+  return key == Qt::Key_Left || key == Qt::Key_Right || key == Qt::Key_Up || key == Qt::Key_Down;
+}
+bool isForwardArrow(int key) {
+  return key == Qt::Key_Right || key == Qt::Key_Down;
+}
+
+// Arrow keys on radio buttons and check boxes move through the controls of their group
+// instead of Qt's own handling.
+template <typename Base>
+class ArrowNavigating : public Base {
+ public:
+  ArrowNavigating(TWinControl* control, QWidget* parent) : Base(parent), control_(control) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    if (isArrowKey(event->key()) &&
+        !(event->modifiers() & (Qt::AltModifier | Qt::ControlModifier))) {
+      dispatch([&] { control_->SelectNextSibling(isForwardArrow(event->key())); });
+      return;
+    }
+    Base::keyPressEvent(event);
+  }
+
+ private:
+  TWinControl* control_;
+};
+
+class QStringsOfCombo final : public TStrings {
+ public:
+  explicit QStringsOfCombo(QComboBox* combo) : combo_(combo) {}
+  void Add(const std::string& text) override { combo_->addItem(toQString(text)); }
+  int Count() const override { return combo_->count(); }
+  std::string Strings(int index) const override { return fromQString(combo_->itemText(index)); }
+
+ private:
+  QComboBox* combo_;
+};
+
+class QStringsOfList final : public TStrings {
+ public:
+  explicit QStringsOfList(QListWidget* list) : list_(list) {}
+  void Add(const std::string& text) override { list_->addItem(toQString(text)); }
+  int Count() const override { return list_->count(); }
+  std::string Strings(int index) const override { return fromQString(list_->item(index)->text()); }
+
+ private:
+  QListWidget* list_;
+};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------------
+// TWinControl
+
+TWinControl::TWinControl(TWinControl* parent, QWidget* widget)
+    : parent_(parent), form_(parent ? parent->form_ : nullptr), widget_(widget) {
+  if (parent_ != nullptr) {
+    tabOrder_ = static_cast<int>(parent_->children_.size());
+    parent_->children_.push_back(this);
+    form_->adopt(this);
+  } else {
+    tabOrder_ = 0;
+  }
+}
+
+TWinControl::~TWinControl() = default;
+
+void TWinControl::SetBounds(int left, int top, int width, int height) {
+  widget_->setGeometry(left, top, width, height);
+}
+
+bool TWinControl::Visible() const {
+  return !widget_->isHidden();
+}
+
+void TWinControl::SetVisible(bool visible) {
+  widget_->setVisible(visible);
+}
+
+bool TWinControl::CanFocus() const {
+  QWidget* target = FocusTarget();
+  QWidget* window = form_ ? form_->Handle() : widget_;
+  return target->focusPolicy() != Qt::NoFocus && target->isEnabled() &&
+         (target == window || target->isVisibleTo(window));
+}
+
+void TWinControl::SetFocus() {
+  FocusTarget()->setFocus(Qt::OtherFocusReason);
+}
+
+bool TWinControl::Focused() const {
+  return FocusTarget()->hasFocus();
+}
+
+namespace {
+// The design's fonts are those of another platform; where they are missing the nearest that
+// is there stands in: narrow sans-serif faces of about the same width.
+void addFontStandIns() {
+  static const bool added = [] {
+    const QStringList standIns{"Microsoft Sans Serif", "Liberation Sans", "Arial",
+                               "DejaVu Sans Condensed"};
+    QFont::insertSubstitutions("MS Sans Serif", standIns);
+    QFont::insertSubstitutions("Small Fonts", standIns);
+    return true;
+  }();
+  (void)added;
+}
+}  // namespace
+
+void TWinControl::SetFont(const std::string& family, int pixelHeight) {
+  addFontStandIns();
+  QFont font(QString::fromStdString(family));
+  font.setPixelSize(pixelHeight);
+  font.setStyleHint(QFont::SansSerif);
+  widget_->setFont(font);
+}
+
+std::vector<TWinControl*> TWinControl::TabList() const {
+  std::vector<TWinControl*> list = children_;
+  std::stable_sort(list.begin(), list.end(), [](const TWinControl* a, const TWinControl* b) {
+    return a->tabOrder_ < b->tabOrder_;
+  });
+  return list;
+}
+
+void TWinControl::SelectNextSibling(bool forward) {
+  if (parent_ == nullptr) return;
+  const std::vector<TWinControl*> siblings = parent_->TabList();
+  const auto self = std::find(siblings.begin(), siblings.end(), this);
+  if (self == siblings.end()) return;
+  const auto n = static_cast<std::ptrdiff_t>(siblings.size());
+  std::ptrdiff_t i = self - siblings.begin();
+  for (std::ptrdiff_t step = 1; step < n; ++step) {
+    i = (i + (forward ? 1 : n - 1)) % n;
+    TWinControl* next = siblings[static_cast<std::size_t>(i)];
+    if (next->CanFocus()) {
+      next->FocusTarget()->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      next->FocusedByArrowKey();
+      return;
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TPanel, TGroupBox
+
+namespace {
+// A panel with an outer and an inner bevel, each one pixel wide.
+class PanelFrame final : public QFrame {
+ public:
+  using QFrame::QFrame;
+  TBevelCut outer = TBevelCut::bvRaised;
+  TBevelCut inner = TBevelCut::bvNone;
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    QRect area = rect();
+    for (TBevelCut cut : {outer, inner}) {
+      if (cut == TBevelCut::bvNone) continue;
+      qDrawShadePanel(&painter, area, palette(), cut == TBevelCut::bvLowered, 1);
+      area.adjust(1, 1, -1, -1);
+    }
+  }
+};
+}  // namespace
+
+TPanel::TPanel(TWinControl* parent) : TWinControl(parent, new PanelFrame(parent->Handle())) {}
+
+void TPanel::AlignToClient() {
+  QWidget* parentWidget = Handle()->parentWidget();
+  Handle()->setGeometry(0, 0, parentWidget->width(), parentWidget->height());
+}
+
+void TPanel::SetBevelOuter(TBevelCut cut) {
+  static_cast<PanelFrame*>(Handle())->outer = cut;
+  Handle()->update();
+}
+
+void TPanel::SetBevelInner(TBevelCut cut) {
+  static_cast<PanelFrame*>(Handle())->inner = cut;
+  Handle()->update();
+}
+
+TBevelCut TPanel::BevelOuter() const {
+  return static_cast<PanelFrame*>(Handle())->outer;
+}
+TBevelCut TPanel::BevelInner() const {
+  return static_cast<PanelFrame*>(Handle())->inner;
+}
+
+TGroupBox::TGroupBox(TWinControl* parent, const std::string& caption)
+    : TWinControl(parent, new QGroupBox(toQString(caption), parent->Handle())) {}
+
+std::string TGroupBox::Caption() const {
+  return fromQString(static_cast<QGroupBox*>(Handle())->title());
+}
+
+// ---------------------------------------------------------------------------------------------
+// TButton
+
+namespace {
+class PushButton final : public QPushButton {
+ public:
+  using QPushButton::QPushButton;
+
+ protected:
+  // Enter presses the button that has the focus, as the space bar does.
+  void keyPressEvent(QKeyEvent* event) override {
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+        !event->isAutoRepeat()) {
+      click();
+      return;
+    }
+    QPushButton::keyPressEvent(event);
+  }
+};
+}  // namespace
+
+TButton::TButton(TWinControl* parent, const std::string& caption)
+    : TWinControl(parent, new PushButton(toQString(caption), parent->Handle())) {
+  auto* button = static_cast<QPushButton*>(Handle());
+  button->setAutoDefault(false);
+  button->setDefault(false);
+  SetTabStop(true);
+  QObject::connect(button, &QPushButton::clicked, button, [this] { raise(OnClick, this); });
+}
+
+std::string TButton::Caption() const {
+  return fromQString(static_cast<QPushButton*>(Handle())->text());
+}
+
+// ---------------------------------------------------------------------------------------------
+// TCheckBox, TRadioButton
+
+TCheckBox::TCheckBox(TWinControl* parent, const std::string& caption)
+    : TWinControl(parent, new ArrowNavigating<QCheckBox>(this, parent->Handle())) {
+  static_cast<QCheckBox*>(Handle())->setText(toQString(caption));
+  SetTabStop(true);
+}
+
+std::string TCheckBox::Caption() const {
+  return fromQString(static_cast<QCheckBox*>(Handle())->text());
+}
+bool TCheckBox::Checked() const {
+  return static_cast<QCheckBox*>(Handle())->isChecked();
+}
+void TCheckBox::SetChecked(bool checked) {
+  static_cast<QCheckBox*>(Handle())->setChecked(checked);
+}
+
+TRadioButton::TRadioButton(TWinControl* parent, const std::string& caption)
+    : TWinControl(parent, new ArrowNavigating<QRadioButton>(this, parent->Handle())) {
+  auto* radio = static_cast<QRadioButton*>(Handle());
+  radio->setText(toQString(caption));
+  radio->setAutoExclusive(true);
+  // toggled(true) comes once the others are unchecked, and only on a real change, so that
+  // choosing the checked radio button raises nothing.
+  QObject::connect(radio, &QRadioButton::toggled, radio, [this](bool checked) {
+    if (checked) raise(OnClick, this);
+  });
+}
+
+std::string TRadioButton::Caption() const {
+  return fromQString(static_cast<QRadioButton*>(Handle())->text());
+}
+bool TRadioButton::Checked() const {
+  return static_cast<QRadioButton*>(Handle())->isChecked();
+}
+
+void TRadioButton::SetChecked(bool checked) {
+  auto* radio = static_cast<QRadioButton*>(Handle());
+  if (checked) {
+    radio->setChecked(true);  // raises OnClick, synchronously, if it was unchecked
+    rethrowPendingFailure();
+  } else if (radio->isChecked()) {
+    // Qt keeps the checked button of an exclusive set; unchecking from code is allowed here.
+    radio->setAutoExclusive(false);
+    radio->setChecked(false);
+    radio->setAutoExclusive(true);
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
+// TComboBox, TListBox
+
+TComboBox::TComboBox(TWinControl* parent)
+    : TWinControl(parent, new QComboBox(parent->Handle())),
+      items_(std::make_unique<QStringsOfCombo>(static_cast<QComboBox*>(Handle()))) {
+  auto* combo = static_cast<QComboBox*>(Handle());
+  combo->setEditable(false);
+  combo->setFocusPolicy(Qt::StrongFocus);
+  SetTabStop(true);
+  // activated() is sent for the user's choices only, never for setCurrentIndex().
+  QObject::connect(combo, &QComboBox::activated, combo, [this](int) { raise(OnChange, this); });
+}
+
+TComboBox::~TComboBox() = default;
+int TComboBox::ItemIndex() const {
+  return static_cast<QComboBox*>(Handle())->currentIndex();
+}
+void TComboBox::SetItemIndex(int index) {
+  static_cast<QComboBox*>(Handle())->setCurrentIndex(index);
+}
+int TComboBox::DropDownCount() const {
+  return static_cast<QComboBox*>(Handle())->maxVisibleItems();
+}
+void TComboBox::SetDropDownCount(int count) {
+  static_cast<QComboBox*>(Handle())->setMaxVisibleItems(count);
+}
+
+TListBox::TListBox(TWinControl* parent)
+    : TWinControl(parent, new QListWidget(parent->Handle())),
+      items_(std::make_unique<QStringsOfList>(static_cast<QListWidget*>(Handle()))) {
+  SetTabStop(true);
+}
+
+TListBox::~TListBox() = default;
+
+// ---------------------------------------------------------------------------------------------
+// TRadioGroup
+
+class TRadioGroup::TGroupButton final : public TWinControl {
+ public:
+  TGroupButton(TRadioGroup* group, const std::string& caption)
+      : TWinControl(group, new ArrowNavigating<QRadioButton>(this, group->Handle())),
+        group_(group) {
+    radio()->setText(toQString(caption));
+    radio()->setAutoExclusive(true);
+  }
+  QRadioButton* radio() const { return static_cast<QRadioButton*>(Handle()); }
+  // The chosen item is the group's tab stop; with none chosen, the first item is, so that the
+  // keyboard can still reach the group.
+  bool TabStop() const override {
+    return radio()->isChecked() || (group_->ItemIndex() < 0 && group_->ItemButton(0) == radio());
+  }
+
+ protected:
+  void FocusedByArrowKey() override { radio()->setChecked(true); }
+
+ private:
+  TRadioGroup* group_;
+};
+
+TRadioGroup::TRadioGroup(TWinControl* parent, const std::string& caption)
+    : TWinControl(parent, new QGroupBox(toQString(caption), parent->Handle())) {
+  struct Relayout : QObject {
+    explicit Relayout(TRadioGroup* group) : QObject(group->Handle()), group_(group) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Resize || event->type() == QEvent::FontChange) group_->arrange();
+      return false;
+    }
+    TRadioGroup* group_;
+  };
+  Handle()->installEventFilter(new Relayout(this));
+}
+
+std::string TRadioGroup::Caption() const {
+  return fromQString(static_cast<QGroupBox*>(Handle())->title());
+}
+
+void TRadioGroup::SetItems(const std::vector<std::string>& items, int columns) {
+  columns_ = std::max(1, columns);
+  for (const std::string& item : items) buttons_.push_back(new TGroupButton(this, item));
+  arrange();
+}
+
+void TRadioGroup::arrange() {
+  if (buttons_.empty()) return;
+  const int count = static_cast<int>(buttons_.size());
+  const int perColumn = (count + columns_ - 1) / columns_;
+  const int fontHeight = Handle()->fontMetrics().height();
+  const int buttonWidth = (Handle()->width() - 10) / columns_;
+  const int usable = Handle()->height() - fontHeight - 5;
+  const int buttonHeight = usable / perColumn;
+  const int topMargin = fontHeight + 1 + (usable % perColumn) / 2;
+  for (int i = 0; i < count; ++i) {
+    buttons_[static_cast<std::size_t>(i)]->SetBounds((i / perColumn) * buttonWidth + 8,
+                                                     (i % perColumn) * buttonHeight + topMargin,
+                                                     buttonWidth, buttonHeight);
+  }
+}
+
+int TRadioGroup::ItemIndex() const {
+  for (std::size_t i = 0; i < buttons_.size(); ++i) {
+    if (buttons_[i]->radio()->isChecked()) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void TRadioGroup::SetItemIndex(int index) {
+  index = std::clamp(index, -1, static_cast<int>(buttons_.size()) - 1);
+  if (index >= 0) {
+    buttons_[static_cast<std::size_t>(index)]->radio()->setChecked(true);
+    return;
+  }
+  for (TGroupButton* button : buttons_) {
+    button->radio()->setAutoExclusive(false);
+    button->radio()->setChecked(false);
+    button->radio()->setAutoExclusive(true);
+  }
+}
+
+QRadioButton* TRadioGroup::ItemButton(int index) const {
+  return buttons_.at(static_cast<std::size_t>(index))->radio();
+}
+
+// ---------------------------------------------------------------------------------------------
+// TSpinEdit
+//
+// - Value reads the text as a decimal integer (an optional sign and digits); any other text
+//   (empty, a lone sign, a fraction, pasted letters) reads as MinValue. Reading changes nothing.
+// - The arrow buttons and the Up and Down keys set Value +/- Increment, brought into
+//   MinValue..MaxValue, and write it back as the text. Holding a button repeats after 400 ms,
+//   then every 100 ms.
+// - Typing accepts digits, "+", "-", the locale's decimal separator and control keys; any other
+//   key, Enter included, is refused with a beep. Pasting is not filtered.
+// - On losing the focus, an integer outside MinValue..MaxValue becomes the nearer bound; a text
+//   that is not an integer stays.
+
+class TSpinEdit::Edit final : public QLineEdit {
+ public:
+  Edit(TSpinEdit* spin, QWidget* parent) : QLineEdit(parent), spin_(spin) {}
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override {
+    const int key = event->key();
+    if (key == Qt::Key_Up || key == Qt::Key_Down) {
+      dispatch([&] { spin_->step(key == Qt::Key_Up ? 1 : -1); });
+      return;
+    }
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      Beep();
+      return;
+    }
+    const bool shortcut =
+        event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier);
+    const QString text = event->text();
+    if (!shortcut && !text.isEmpty() && text.at(0).unicode() >= 0x20 &&
+        text.at(0).unicode() != 0x7F) {
+      const QChar c = text.at(0);
+      const QString decimalPoint = locale().decimalPoint();
+      if (!(c.isDigit() && c.unicode() < 0x80) && c != '+' && c != '-' &&
+          QString(c) != decimalPoint) {
+        Beep();
+        return;
+      }
+    }
+    QLineEdit::keyPressEvent(event);
+  }
+  void focusOutEvent(QFocusEvent* event) override {
+    dispatch([&] { spin_->clampOnFocusLoss(); });
+    QLineEdit::focusOutEvent(event);
+  }
+
+ private:
+  TSpinEdit* spin_;
+};
+
+namespace {
+
+std::optional<long long> parseInteger(const std::string& text) {
+  std::size_t start = 0;
+  bool negative = false;
+  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
+    negative = text[0] == '-';
+    start = 1;
+  }
+  if (start == text.size()) return std::nullopt;
+  long long value = 0;
+  const char* first = text.data() + start;
+  const char* last = text.data() + text.size();
+  const auto [end, error] = std::from_chars(first, last, value);
+  if (error != std::errc() || end != last || *first == '-' || *first == '+') return std::nullopt;
+  if (value > std::numeric_limits<int>::max()) return std::nullopt;
+  return negative ? -value : value;
+}
+
+QToolButton* makeArrowButton(QWidget* parent, Qt::ArrowType arrow) {
+  auto* button = new QToolButton(parent);
+  button->setArrowType(arrow);
+  button->setFocusPolicy(Qt::NoFocus);
+  button->setAutoRepeat(true);
+  button->setAutoRepeatDelay(400);
+  button->setAutoRepeatInterval(100);
+  return button;
+}
+
+}  // namespace
+
+TSpinEdit::TSpinEdit(TWinControl* parent) : TWinControl(parent, new QWidget(parent->Handle())) {
+  edit_ = new Edit(this, Handle());
+  up_ = makeArrowButton(Handle(), Qt::UpArrow);
+  down_ = makeArrowButton(Handle(), Qt::DownArrow);
+  Handle()->setFocusProxy(edit_);
+  SetTabStop(true);
+  QObject::connect(up_, &QToolButton::clicked, up_, [this] { dispatch([this] { step(1); }); });
+  QObject::connect(down_, &QToolButton::clicked, down_, [this] { dispatch([this] { step(-1); }); });
+  struct Relayout : QObject {
+    explicit Relayout(TSpinEdit* spin) : QObject(spin->Handle()), spin_(spin) {}
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Resize) {
+        const int w = spin_->Handle()->width();
+        const int h = spin_->Handle()->height();
+        const int buttonWidth = 15;
+        spin_->edit_->setGeometry(0, 0, w - buttonWidth, h);
+        spin_->up_->setGeometry(w - buttonWidth, 0, buttonWidth, h / 2);
+        spin_->down_->setGeometry(w - buttonWidth, h / 2, buttonWidth, h - h / 2);
+      }
+      return false;
+    }
+    TSpinEdit* spin_;
+  };
+  Handle()->installEventFilter(new Relayout(this));
+}
+
+int TSpinEdit::Value() const {
+  const std::optional<long long> value = parseInteger(Text());
+  return value ? static_cast<int>(*value) : min_;
+}
+
+void TSpinEdit::SetValue(int value) {
+  edit_->setText(QString::number(value));
+}
+
+std::string TSpinEdit::Text() const {
+  return edit_->text().toStdString();
+}
+
+void TSpinEdit::SetRange(int minValue, int maxValue) {
+  min_ = minValue;
+  max_ = maxValue;
+}
+
+QWidget* TSpinEdit::FocusTarget() const {
+  return edit_;
+}
+
+void TSpinEdit::step(int direction) {
+  const long long next =
+      static_cast<long long>(Value()) + direction * static_cast<long long>(increment_);
+  SetValue(static_cast<int>(std::clamp<long long>(next, min_, max_)));
+}
+
+void TSpinEdit::clampOnFocusLoss() {
+  const std::optional<long long> value = parseInteger(Text());
+  if (value && (*value < min_ || *value > max_))
+    SetValue(static_cast<int>(std::clamp<long long>(*value, min_, max_)));
+}
+
+// ---------------------------------------------------------------------------------------------
+// TForm
+
+class TForm::Window final : public QWidget {
+ public:
+  explicit Window(TForm* form) : form_(form) {}
+
+ protected:
+  bool focusNextPrevChild(bool next) override {
+    dispatch([&] { form_->SelectNext(next); });
+    return true;
+  }
+  bool event(QEvent* event) override {
+    if (event->type() == QEvent::WindowActivate) form_->activate();
+    return QWidget::event(event);
+  }
+
+ private:
+  TForm* form_;
+};
+
+TForm::TForm() : TWinControl(nullptr, new Window(this)) {
+  form_ = this;
+  window_.reset(Handle());
+  Handle()->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                           Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                           Qt::WindowCloseButtonHint);
+  // The first arrival of the focus in the window is its activation too.
+  focusConnection_ =
+      QObject::connect(qApp, &QApplication::focusChanged, Handle(), [this](QWidget*, QWidget* now) {
+        if (now != nullptr && now->window() == Handle()) activate();
+      });
+}
+
+TForm::~TForm() {
+  QObject::disconnect(focusConnection_);
+  window_.reset();  // the widgets go before the controls that wrap them
+}
+
+std::string TForm::Caption() const {
+  return fromQString(Handle()->windowTitle());
+}
+void TForm::SetCaption(const std::string& caption) {
+  Handle()->setWindowTitle(toQString(caption));
+}
+void TForm::SetPosition(int left, int top) {
+  Handle()->move(left, top);
+}
+void TForm::SetClientSize(int width, int height) {
+  Handle()->setFixedSize(width, height);
+}
+
+void TForm::Show() {
+  for (TWinControl* control : TabOrderList()) {
+    if (control->TabStop() && control->CanFocus()) {
+      control->SetFocus();
+      break;
+    }
+  }
+  Handle()->show();
+  Handle()->raise();
+  Handle()->activateWindow();
+}
+
+void TForm::Close() {
+  Handle()->close();
+}
+
+void TForm::activate() {
+  if (activated_) return;
+  activated_ = true;  // recorded first: a failed activation is not run again
+  raise(OnActivate, this);
+}
+
+std::vector<TWinControl*> TForm::TabOrderList() const {
+  std::vector<TWinControl*> list;
+  // Depth first: each control, then its children in tab order.
+  auto visit = [&list](auto&& self, const TWinControl* parent) -> void {
+    for (TWinControl* child : parent->TabList()) {
+      list.push_back(child);
+      self(self, child);
+    }
+  };
+  visit(visit, this);
+  return list;
+}
+
+void TForm::SelectNext(bool forward) {
+  const std::vector<TWinControl*> list = TabOrderList();
+  if (list.empty()) return;
+  QWidget* focus = QApplication::focusWidget();
+  const auto n = static_cast<std::ptrdiff_t>(list.size());
+  std::ptrdiff_t i = -1;
+  for (std::ptrdiff_t k = 0; k < n; ++k) {
+    if (list[static_cast<std::size_t>(k)]->FocusTarget() == focus) i = k;
+  }
+  if (i < 0) i = forward ? n - 1 : 0;
+  for (std::ptrdiff_t step = 1; step <= n; ++step) {
+    i = (i + (forward ? 1 : n - 1)) % n;
+    TWinControl* next = list[static_cast<std::size_t>(i)];
+    if (next->TabStop() && next->CanFocus()) {
+      next->FocusTarget()->setFocus(forward ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+      return;
+    }
+  }
+}
+
+}  // namespace quorvane::vcl

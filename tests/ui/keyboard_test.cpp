@@ -1,0 +1,120 @@
+#include "ui/presets.h"
+#include "ui/window_fixture.h"
+
+namespace quorvane::ui {
+namespace {
+
+using KeyboardTest = WindowTest;
+
+// The control that holds the focus, by its name in the form.
+std::string focusedName(const TForm1& f) {
+  const std::pair<vcl::TWinControl*, const char*> named[] = {
+      {f.Button1, "Button1"},           {f.RadioButton1, "RadioButton1"},
+      {f.RadioButton2, "RadioButton2"}, {f.RadioButton3, "RadioButton3"},
+      {f.RadioButton4, "RadioButton4"}, {f.RadioButton5, "RadioButton5"},
+      {f.ComboBox1, "ComboBox1"},       {f.ComboBox2, "ComboBox2"},
+      {f.ComboBox3, "ComboBox3"},       {f.ComboBox4, "ComboBox4"},
+      {f.ComboBox5, "ComboBox5"},       {f.ComboBox6, "ComboBox6"},
+      {f.ComboBox7, "ComboBox7"},       {f.ComboBox8, "ComboBox8"},
+      {f.CheckBox1, "CheckBox1"},       {f.CheckBox2, "CheckBox2"},
+      {f.SpinEdit1, "SpinEdit1"},       {f.ListBox1, "ListBox1"},
+  };
+  for (const auto& [control, name] : named) {
+    if (control->Focused()) return name;
+  }
+  for (int i = 0; i < 10; ++i) {
+    if (f.RadioGroup1->ItemButton(i)->hasFocus()) return "Slot " + std::to_string(i + 1);
+  }
+  return "?";
+}
+
+TEST_F(KeyboardTest, TabVisitsTheTabStopsInOrderAndBack) {
+  open();
+  const std::vector<std::string> order{"Button1",   "RadioButton2", "ComboBox1", "ComboBox5",
+                                       "ComboBox6", "ComboBox2",    "ComboBox3", "ComboBox7",
+                                       "ComboBox8", "ComboBox4",    "CheckBox2", "Slot 1",
+                                       "SpinEdit1", "CheckBox1",    "Button1"};
+  std::vector<std::string> seen{focusedName(*form)};
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    key(Qt::Key_Tab);
+    seen.push_back(focusedName(*form));
+  }
+  EXPECT_EQ(seen, order);
+  std::vector<std::string> back{focusedName(*form)};
+  for (std::size_t i = 1; i < order.size(); ++i) {
+    key(Qt::Key_Tab, Qt::ShiftModifier);
+    back.push_back(focusedName(*form));
+  }
+  EXPECT_EQ(back, std::vector<std::string>(order.rbegin(), order.rend()));
+}
+
+TEST_F(KeyboardTest, OnlyTheCheckedPresetAndSlotAreTabStops) {
+  open();
+  click(form->RadioButton5);
+  click(form->RadioGroup1->ItemButton(9));
+  form->Button1->SetFocus();
+  key(Qt::Key_Tab);
+  EXPECT_EQ(focusedName(*form), "RadioButton5");
+  key(Qt::Key_Tab, Qt::ShiftModifier);
+  key(Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(focusedName(*form), "CheckBox1");
+  key(Qt::Key_Tab, Qt::ShiftModifier);
+  key(Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(focusedName(*form), "Slot 10");
+}
+
+TEST_F(KeyboardTest, ArrowKeysMoveWithinTheGroupInTabOrderAndCheckRadios) {
+  open();
+  form->RadioButton2->SetFocus();
+  key(Qt::Key_Down);  // Average (tab order 3) to Pre Warp (4)
+  EXPECT_EQ(focusedName(*form), "RadioButton1");
+  EXPECT_EQ(checkedPreset(), "Pre Warp");
+  EXPECT_EQ(levels(), kPreWarpRow);
+  key(Qt::Key_Up);
+  key(Qt::Key_Left);  // to Advanced (2)
+  EXPECT_EQ(checkedPreset(), "Advanced");
+  EXPECT_EQ(levels(), kAdvancedRow);
+
+  // From the tech "Change" box, the last of its group, Down wraps round to Maxed Out.
+  form->CheckBox2->SetFocus();
+  key(Qt::Key_Down);
+  EXPECT_EQ(focusedName(*form), "RadioButton5");
+  EXPECT_EQ(checkedPreset(), "Maxed Out");
+  EXPECT_TRUE(form->CheckBox2->Checked());
+
+  form->RadioGroup1->ItemButton(0)->setFocus();
+  key(Qt::Key_Right);
+  EXPECT_EQ(form->RadioGroup1->ItemIndex(), 1);
+  key(Qt::Key_Up);
+  key(Qt::Key_Up);
+  EXPECT_EQ(form->RadioGroup1->ItemIndex(), 9);  // wrapped round to "Auto Save"
+}
+
+TEST_F(KeyboardTest, SlotChoiceMovesButNeverClears) {
+  open();
+  EXPECT_EQ(form->RadioGroup1->ItemIndex(), 0);
+  click(form->RadioGroup1->ItemButton(4));
+  EXPECT_EQ(form->RadioGroup1->ItemIndex(), 4);
+  click(form->RadioGroup1->ItemButton(4));
+  EXPECT_EQ(form->RadioGroup1->ItemIndex(), 4);
+  form->RadioGroup1->ItemButton(4)->setFocus();
+  key(Qt::Key_Space);
+  EXPECT_EQ(form->RadioGroup1->ItemIndex(), 4);
+  // Five columns of two, filled column by column.
+  EXPECT_LT(form->RadioGroup1->ItemButton(0)->y(), form->RadioGroup1->ItemButton(1)->y());
+  EXPECT_EQ(form->RadioGroup1->ItemButton(0)->x(), form->RadioGroup1->ItemButton(1)->x());
+  EXPECT_LT(form->RadioGroup1->ItemButton(1)->x(), form->RadioGroup1->ItemButton(2)->x());
+  EXPECT_EQ(form->RadioGroup1->ItemButton(2)->y(), form->RadioGroup1->ItemButton(0)->y());
+}
+
+TEST_F(KeyboardTest, CheckBoxesToggleWithClickAndSpace) {
+  open();
+  EXPECT_FALSE(form->CheckBox1->Checked());
+  click(form->CheckBox1);
+  EXPECT_TRUE(form->CheckBox1->Checked());
+  key(Qt::Key_Space);
+  EXPECT_FALSE(form->CheckBox1->Checked());
+}
+
+}  // namespace
+}  // namespace quorvane::ui

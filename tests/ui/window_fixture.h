@@ -1,0 +1,84 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QComboBox>
+#include <QListView>
+#include <QRadioButton>
+#include <QTest>
+#include <memory>
+#include <string>
+
+#include "support/test_support.h"
+#include "ui/techpl.h"
+
+namespace quorvane::ui {
+
+// A game folder with saves and the tool's folder below it holding the name lists, and the
+// main window on it, shown and activated.
+class WindowTest : public ::testing::Test {
+ protected:
+  WindowTest() {
+    std::filesystem::create_directory(tool());
+    std::string techs, fields;
+    for (int i = 1; i <= 203; ++i) techs += "Tech " + std::to_string(i) + "\r\n";
+    for (int i = 1; i <= 83; ++i) fields += "Field " + std::to_string(i) + "\r\n";
+    testing::writeText(tool() / "tech.txt", techs);
+    testing::writeText(tool() / "techfields.txt", fields);
+  }
+  ~WindowTest() override {
+    form.reset();
+    vcl::setBeepHandler(nullptr);
+    vcl::setFailureHandler(nullptr);
+  }
+
+  std::filesystem::path tool() const { return game / "tool"; }
+
+  void open() {
+    form = std::make_unique<TForm1>(tool());
+    form->Show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(form->Handle()));
+    ASSERT_TRUE(form->Activated());
+  }
+
+  static void click(QWidget* widget) {
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+  }
+  static void click(vcl::TWinControl* control) { click(control->Handle()); }
+  static void key(int key, Qt::KeyboardModifiers modifiers = {}) {
+    QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
+  }
+  // Opens the menu's list with the mouse and clicks item `index` in it.
+  static void chooseItem(vcl::TComboBox* menu, int index) {
+    auto* combo = static_cast<QComboBox*>(menu->Handle());
+    click(combo);
+    QAbstractItemView* view = combo->view();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    // The list takes no release that comes within a double-click time of its opening.
+    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    const QRect item = view->visualRect(view->model()->index(index, 0));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->window()->isVisible(); }));
+  }
+
+  std::array<int, 8> levels() const {
+    std::array<int, 8> row{};
+    for (int area = 1; area <= 8; ++area) row[area - 1] = form->AreaMenu(area)->ItemIndex();
+    return row;
+  }
+  // The checked preset radio button's caption.
+  std::string checkedPreset() const {
+    std::string caption;
+    for (vcl::TRadioButton* radio : {form->RadioButton1, form->RadioButton2, form->RadioButton3,
+                                     form->RadioButton4, form->RadioButton5}) {
+      if (radio->Checked()) caption += radio->Caption();
+    }
+    return caption;
+  }
+
+  testing::TempDir game;
+  std::unique_ptr<TForm1> form;
+};
+
+}  // namespace quorvane::ui
