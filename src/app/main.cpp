@@ -1,10 +1,11 @@
+// Quorvane: the window. Run it from a folder one level below the game's saves, with the
+// name lists tech.txt and techfields.txt in that folder.
+
 #include <QApplication>
 
-#include "ui/techpl.h"
+#include "app/startup.h"
 
 int main(int argc, char** argv) {
-  QApplication application(argc, argv);
-  quorvane::ui::TForm1 form;
-  form.Show();
-  return QApplication::exec();
+  QApplication qt(argc, argv);
+  return quorvane::app::runApplication(quorvane::app::makeMainWindow);
 }

@@ -27,7 +27,6 @@ class EInOutError : public Exception {
  public:
   explicit EInOutError(int code) : Exception(ioErrorText(code)), code_(code) {}
   int ErrorCode() const noexcept { return code_; }
-  const char* kind() const noexcept override { return "EInOutError"; }
 
  private:
   int code_;

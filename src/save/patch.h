@@ -29,7 +29,6 @@ class EInvalidPlayerCount : public Exception {
  public:
   explicit EInvalidPlayerCount(int count)
       : Exception("Invalid player count " + std::to_string(count)) {}
-  const char* kind() const noexcept override { return "EInvalidPlayerCount"; }
 };
 
 // The status bytes that one choice of levels writes into every player. Built once per

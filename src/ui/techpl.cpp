@@ -10,6 +10,8 @@ namespace quorvane::ui {
 
 using vcl::TBevelCut;
 
+TForm1* Form1 = nullptr;
+
 // The loader's view of the window: the hidden list, the area menus and the slot chooser.
 class TForm1::NameListTarget final : public catalogue::LoaderTarget {
  public:

@@ -73,4 +73,7 @@ class TForm1 : public vcl::TForm {
   std::unique_ptr<save::SaveImage> saveImage_;
 };
 
+// The main window of the running program, while it exists.
+extern TForm1* Form1;
+
 }  // namespace quorvane::ui

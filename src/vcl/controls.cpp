@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShortcut>
 #include <QToolButton>
 #include <QWidget>
 #include <algorithm>
@@ -613,6 +614,9 @@ TForm::TForm() : TWinControl(nullptr, new Window(this)) {
   Handle()->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                            Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                            Qt::WindowCloseButtonHint);
+  // Alt+F4 closes the window also where no window manager does it.
+  auto* closeKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), Handle());
+  QObject::connect(closeKey, &QShortcut::activated, Handle(), [this] { Handle()->close(); });
   // The first arrival of the focus in the window is its activation too.
   focusConnection_ =
       QObject::connect(qApp, &QApplication::focusChanged, Handle(), [this](QWidget*, QWidget* now) {

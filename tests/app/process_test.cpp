@@ -1,0 +1,59 @@
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace quorvane {
+namespace {
+
+using testing::makeSave;
+using testing::writeBytes;
+using testing::writeText;
+
+TEST(QuorvaneProcess, EndOfSessionStopsTheRealProgramWithZeroAndWritesNothing) {
+  testing::TempDir game;
+  fs::create_directory(game / "tool");
+  std::string techs, fields;
+  for (int i = 1; i <= 203; ++i) techs += "Tech " + std::to_string(i) + "\r\n";
+  for (int i = 1; i <= 83; ++i) fields += "Field " + std::to_string(i) + "\r\n";
+  writeText(game / "tool" / "tech.txt", techs);
+  writeText(game / "tool" / "techfields.txt", fields);
+  writeBytes(game / "save1.gam", makeSave(2));
+
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::chdir((game / "tool").c_str()) != 0) ::_exit(127);
+    ::execl(QUORVANE_PROGRAM, QUORVANE_PROGRAM, static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the program ended by itself";
+  ::kill(pid, SIGTERM);
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_EQ(testing::readBytes(game / "save1.gam"), makeSave(2));
+  EXPECT_EQ(testing::folderEntries(game / "tool"), (std::vector<std::string>{"tech.txt", "techfields.txt"}));
+}
+
+TEST(QuorvaneProcess, FailingStartShowsTheApplicationErrorAndExitsWithOne) {
+  testing::TempDir dir;
+  const testing::ProcessResult r = testing::runProcess({QUORVANE_FAILING_START}, dir.path());
+  EXPECT_EQ(r.exitStatus, 1) << r.err;
+  EXPECT_EQ(r.out.rfind("Application Error\nException EInOutError in module quorvane_failing_start at ", 0), 0u)
+      << r.out;
+  EXPECT_NE(r.out.find(".\nFile access denied.\n"), std::string::npos) << r.out;
+}
+
+}  // namespace
+}  // namespace quorvane
