@@ -1,12 +1,11 @@
 #include "app/startup.h"
 
-#include <QApplication>
-#include <QSocketNotifier>
-
-#include <csignal>
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QSocketNotifier>
+#include <csignal>
 #include <iostream>
 
 #include "vcl/application.h"
@@ -33,7 +32,7 @@ void endSessionOnSignals(vcl::TApplication& application) {
     }
     application.Terminate();
   });
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = onSessionEnd;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
@@ -43,7 +42,9 @@ void endSessionOnSignals(vcl::TApplication& application) {
 
 }  // namespace
 
-std::unique_ptr<ui::TForm1> makeMainWindow() { return std::make_unique<ui::TForm1>(); }
+std::unique_ptr<ui::TForm1> makeMainWindow() {
+  return std::make_unique<ui::TForm1>();
+}
 
 int runApplication(const FormFactory& makeForm) {
   vcl::TApplication application;

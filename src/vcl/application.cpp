@@ -1,17 +1,16 @@
 #include "vcl/application.h"
 
+#include <cxxabi.h>
+
 #include <QApplication>
 #include <QEvent>
 #include <QMessageBox>
 #include <QPointer>
 #include <QWidget>
-#include <cxxabi.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <typeinfo>
 #include <vector>
-
 
 namespace quorvane::vcl {
 
@@ -72,8 +71,8 @@ void TApplication::Run() {
 
 void TApplication::ShowException(const std::exception& failure) {
   releaseMouseCapture();
-  QMessageBox box(QMessageBox::Critical, QString::fromStdString(title_.substr(0, 255)), failureText(failure),
-                  QMessageBox::Ok);
+  QMessageBox box(QMessageBox::Critical, QString::fromStdString(title_.substr(0, 255)),
+                  failureText(failure), QMessageBox::Ok);
   box.setWindowModality(Qt::ApplicationModal);
 
   // Modal to the whole program: every visible, enabled window is disabled while the box is
@@ -97,7 +96,9 @@ void TApplication::ShowException(const std::exception& failure) {
   }
 }
 
-void TApplication::Terminate() { QCoreApplication::exit(0); }
+void TApplication::Terminate() {
+  QCoreApplication::exit(0);
+}
 
 std::string failureKind(const std::exception& failure) {
   int status = 0;

@@ -2,11 +2,10 @@
 // Application Error box is found, printed to standard output and closed, and the exit status
 // is what the start-up returns.
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QMessageBox>
-#include <QAbstractButton>
 #include <QTest>
-
 #include <iostream>
 
 #include "app/script.h"

@@ -1,8 +1,7 @@
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <chrono>
 #include <thread>
@@ -43,14 +42,17 @@ TEST(QuorvaneProcess, EndOfSessionStopsTheRealProgramWithZeroAndWritesNothing) {
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
   EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_EQ(testing::readBytes(game / "save1.gam"), makeSave(2));
-  EXPECT_EQ(testing::folderEntries(game / "tool"), (std::vector<std::string>{"tech.txt", "techfields.txt"}));
+  EXPECT_EQ(testing::folderEntries(game / "tool"),
+            (std::vector<std::string>{"tech.txt", "techfields.txt"}));
 }
 
 TEST(QuorvaneProcess, FailingStartShowsTheApplicationErrorAndExitsWithOne) {
   testing::TempDir dir;
   const testing::ProcessResult r = testing::runProcess({QUORVANE_FAILING_START}, dir.path());
   EXPECT_EQ(r.exitStatus, 1) << r.err;
-  EXPECT_EQ(r.out.rfind("Application Error\nException EInOutError in module quorvane_failing_start at ", 0), 0u)
+  EXPECT_EQ(r.out.rfind(
+                "Application Error\nException EInOutError in module quorvane_failing_start at ", 0),
+            0u)
       << r.out;
   EXPECT_NE(r.out.find(".\nFile access denied.\n"), std::string::npos) << r.out;
 }

@@ -3,7 +3,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QTimer>
-
 #include <chrono>
 #include <cstdio>
 #include <deque>

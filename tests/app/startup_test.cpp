@@ -1,14 +1,13 @@
 #include "app/startup.h"
 
-#include <QAbstractButton>
-#include <QMessageBox>
-#include <QTest>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/file.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
+#include <QAbstractButton>
+#include <QMessageBox>
+#include <QTest>
 #include <map>
 
 #include "app/script.h"
@@ -39,7 +38,8 @@ struct SeenBox {
 std::map<std::string, std::vector<std::uint8_t>> snapshot(const fs::path& folder) {
   std::map<std::string, std::vector<std::uint8_t>> files;
   for (const auto& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file()) files[fs::relative(entry.path(), folder)] = testing::readBytes(entry.path());
+    if (entry.is_regular_file())
+      files[fs::relative(entry.path(), folder)] = testing::readBytes(entry.path());
   }
   return files;
 }
@@ -48,7 +48,8 @@ class StartupTest : public ::testing::Test {
  protected:
   StartupTest() {
     fs::create_directory(tool());
-    for (int slot = 1; slot <= 10; ++slot) writeBytes(game / ("save" + std::to_string(slot) + ".gam"), makeSave(2));
+    for (int slot = 1; slot <= 10; ++slot)
+      writeBytes(game / ("save" + std::to_string(slot) + ".gam"), makeSave(2));
   }
   fs::path tool() const { return game / "tool"; }
   void writeNameLists() {
@@ -85,7 +86,9 @@ class StartupTest : public ::testing::Test {
     };
   }
   std::function<bool()> waitUntilActive() {
-    return [this] { return openMessageBox() == nullptr && window()->isEnabled() && window()->isActiveWindow(); };
+    return [this] {
+      return openMessageBox() == nullptr && window()->isEnabled() && window()->isActiveWindow();
+    };
   }
   // Clicks the command button from the event loop, where the failure box may then wait.
   std::function<bool()> clickButton() {
@@ -176,7 +179,8 @@ TEST_F(StartupTest, FailedFileStepsOfTheCommandShowTheirText) {
     std::function<void()> prepare;
     std::string text;
   } cases[] = {
-      {[&] { writeBytes(game / "save1.gam", std::vector<std::uint8_t>(207'999, 1)); }, "Read beyond end of file."},
+      {[&] { writeBytes(game / "save1.gam", std::vector<std::uint8_t>(207'999, 1)); },
+       "Read beyond end of file."},
       {[&] {
          writeBytes(game / "save1.gam", makeSave(2));
          lock = ::open((game / "save1.gam").c_str(), O_RDONLY);
@@ -251,7 +255,8 @@ TEST_F(StartupTest, ClosingTheWindowInAnyWayEndsWithZeroAndWritesNothing) {
     });
     activations = 0;
     EXPECT_EQ(runApplication(factory()), 0) << altF4;
-    EXPECT_TRUE(script.finished() && !script.timedOut()) << "stuck after step " << script.stepsDone();
+    EXPECT_TRUE(script.finished() && !script.timedOut())
+        << "stuck after step " << script.stepsDone();
     EXPECT_EQ(activations, 1);
     EXPECT_EQ(ui::Form1, nullptr);
   }
@@ -262,19 +267,21 @@ TEST_F(StartupTest, FailureWhileCreatingTheWindowGivesTheApplicationErrorAndOne)
   Script script;
   std::vector<SeenBox> boxes;
   script.then(closeBox(boxes));
-  const int status = runApplication([]() -> std::unique_ptr<ui::TForm1> { throw save::EInOutError(3); });
+  const int status =
+      runApplication([]() -> std::unique_ptr<ui::TForm1> { throw save::EInOutError(3); });
   EXPECT_EQ(status, 1);
   EXPECT_EQ(ui::Form1, nullptr);
   ASSERT_EQ(boxes.size(), 1u);
   EXPECT_EQ(boxes[0].title, "Application Error");
   EXPECT_TRUE(boxes[0].stopIcon);
-  EXPECT_EQ(boxes[0].text.rfind("Exception EInOutError in module quorvane_app_tests at ", 0), 0u) << boxes[0].text;
+  EXPECT_EQ(boxes[0].text.rfind("Exception EInOutError in module quorvane_app_tests at ", 0), 0u)
+      << boxes[0].text;
   EXPECT_NE(boxes[0].text.find(".\nInvalid filename."), std::string::npos) << boxes[0].text;
 }
 
 TEST(ApplicationErrorText, PeriodOnlyWhenTheMessageLacksOne) {
-  EXPECT_EQ(vcl::applicationErrorText(std::runtime_error("Done.")).substr(
-                vcl::applicationErrorText(std::runtime_error("Done.")).find('\n')),
+  EXPECT_EQ(vcl::applicationErrorText(std::runtime_error("Done."))
+                .substr(vcl::applicationErrorText(std::runtime_error("Done.")).find('\n')),
             "\nDone.");
   const std::string empty = vcl::applicationErrorText(std::runtime_error(""));
   EXPECT_EQ(empty.back(), '\n');
