@@ -12,7 +12,10 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/name_list_loader.h"
 #include "catalogue/tech_tree.h"
+#include "save/io_error.h"
+#include "save/os_file.h"
 #include "save/patch.h"
+#include "ui/presets.h"
 
 namespace {
 
@@ -22,9 +25,13 @@ namespace catalogue = quorvane::catalogue;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
+// The presets by the names the command line gives them, in the order of the preset table.
+constexpr std::array<const char*, 4> kPresetNames{"pre-warp", "average", "advanced", "maxed-out"};
+
 struct PatchOptions {
   int slot = 0;
   std::vector<int> levels;
+  std::string preset;
   std::optional<int> cash;
   bool noTech = false;
   std::string gameDir = "..";
@@ -42,14 +49,22 @@ void addPatchCommand(CLI::App& app, PatchOptions& options) {
                        "The eight area levels L1,...,L8, each 0 to the area's highest level")
           ->delimiter(',')
           ->expected(save::kAreaCount);
+  CLI::Option* preset =
+      patch
+          ->add_option(
+              "--preset", options.preset,
+              "The eight levels of a preset instead: pre-warp, average, advanced, maxed-out")
+          ->check(
+              CLI::IsMember(std::vector<std::string>(kPresetNames.begin(), kPresetNames.end())));
+  levels->excludes(preset);
   patch->add_option("--cash", options.cash, "Also set every player's cash to V (0-64000)")
       ->check(CLI::Range(0, 64000));
   patch->add_flag("--no-tech", options.noTech,
                   "Patch nothing (cash included); the save is written back as read");
   patch->add_option("--game-dir", options.gameDir, "Folder holding the saves (default: ..)");
-  patch->callback([&options, levels] {
-    if (!options.noTech && levels->count() == 0) {
-      throw CLI::RequiredError("--levels (unless --no-tech is given)");
+  patch->callback([&options, levels, preset] {
+    if (!options.noTech && levels->count() == 0 && preset->count() == 0) {
+      throw CLI::RequiredError("--levels or --preset (unless --no-tech is given)");
     }
     for (int area = 1; area <= save::kAreaCount && levels->count() > 0; ++area) {
       const int level = options.levels[area - 1];
@@ -67,12 +82,69 @@ void runPatch(const PatchOptions& options) {
   save::PatchInputs inputs;
   inputs.slot = options.slot - 1;
   inputs.patchPlayers = !options.noTech;
-  if (!options.levels.empty())
+  if (!options.levels.empty()) {
     std::copy_n(options.levels.begin(), save::kAreaCount, inputs.areaLevels.begin());
+  }
+  for (std::size_t i = 0; i < kPresetNames.size(); ++i) {
+    if (options.preset == kPresetNames[i]) inputs.areaLevels = quorvane::ui::kPresets[i].levels;
+  }
   inputs.setCash = options.cash.has_value();
   inputs.cashValue = options.cash.value_or(0);
   auto image = std::make_unique<save::SaveImage>();
   save::runPatchCommand(inputs, *image, catalogue::TechTreeIds{}, options.gameDir);
+}
+
+struct ShowOptions {
+  int slot = 0;
+  std::string gameDir = "..";
+  bool json = false;
+};
+
+void addShowCommand(CLI::App& app, ShowOptions& options) {
+  CLI::App* show = app.add_subcommand(
+      "show",
+      "Print each player's cash and tech levels as one save slot records them; writes nothing.");
+  show->add_option("--slot", options.slot, "Save slot 1-10 (10 is Auto Save, save10.gam)")
+      ->required()
+      ->check(CLI::Range(1, save::kSlotCount));
+  show->add_option("--game-dir", options.gameDir, "Folder holding the saves (default: ..)");
+  show->add_flag("--json", options.json, "Print JSON instead of text");
+}
+
+void runShow(const ShowOptions& options) {
+  std::optional<std::filesystem::path> path = save::slotPath(options.slot - 1, options.gameDir);
+  if (path) path = save::resolveNameIgnoringCase(*path);
+  auto image = std::make_unique<save::SaveImage>();
+  save::readSaveReadOnly(path, *image);
+  const int count = save::playerCount(*image);
+  if (count > save::kMaxPlayers) throw save::EInvalidPlayerCount(count);
+
+  const catalogue::TechTreeIds ids;
+  std::string text = "players " + std::to_string(count) + "\n";
+  std::string json = "{\"slot\": " + std::to_string(options.slot) + ", \"players\": [";
+  for (int player = 1; player <= count; ++player) {
+    const int cash =
+        (*image)[save::cashOffset(player)] | ((*image)[save::cashOffset(player) + 1] << 8);
+    quorvane::ui::PresetRow row{};
+    bool allKnown = true;
+    std::string textLevels, jsonLevels;
+    for (int area = 1; area <= save::kAreaCount; ++area) {
+      const std::optional<int> level = save::recordedLevel(*image, player, area, ids);
+      allKnown = allKnown && level.has_value();
+      row[area - 1] = level.value_or(-1);
+      textLevels += (area > 1 ? " " : "") + (level ? std::to_string(*level) : std::string("?"));
+      jsonLevels += (area > 1 ? ", " : "") + (level ? std::to_string(*level) : std::string("null"));
+    }
+    const auto preset = allKnown ? quorvane::ui::matchingPreset(row) : std::nullopt;
+    const std::string caption(preset ? preset->caption : quorvane::ui::kCustomCaption);
+    text += "player " + std::to_string(player) + " cash " + std::to_string(cash) + " levels " +
+            textLevels + " preset " + caption + "\n";
+    json += std::string(player > 1 ? ", " : "") + "{\"player\": " + std::to_string(player) +
+            ", \"cash\": " + std::to_string(cash) + ", \"levels\": [" + jsonLevels +
+            "], \"preset\": \"" + caption + "\"}";
+  }
+  json += "]}\n";
+  std::cout << (options.json ? json : text) << std::flush;
 }
 
 struct ListOptions {
@@ -150,11 +222,17 @@ int main(int argc, char** argv) {
   addPatchCommand(app, patchOptions);
   ListOptions listOptions;
   addListCommand(app, listOptions);
+  ShowOptions showOptions;
+  addShowCommand(app, showOptions);
+  app.set_version_flag("--version", std::string("quorvane-cli ") + QUORVANE_VERSION);
 
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
     std::cout << app.help();
+    return 0;
+  } catch (const CLI::CallForVersion&) {
+    std::cout << "quorvane-cli " << QUORVANE_VERSION << "\n";
     return 0;
   } catch (const CLI::CallForAllHelp&) {
     std::cout << app.help("", CLI::AppFormatMode::All);
@@ -170,6 +248,7 @@ int main(int argc, char** argv) {
   try {
     if (app.got_subcommand("patch")) runPatch(patchOptions);
     if (app.got_subcommand("list")) runList(listOptions);
+    if (app.got_subcommand("show")) runShow(showOptions);
   } catch (const std::exception& e) {
     // The same text the window's failure box shows: the message with a period appended.
     std::cerr << e.what() << ".\n";

@@ -173,6 +173,13 @@ FileHandle FileHandle::openIfExists(const fs::path& path, int flags) {
 }
 
 void FileHandle::lockExclusiveNoWait() {
+  lock(LOCK_EX);
+}
+void FileHandle::lockSharedNoWait() {
+  lock(LOCK_SH);
+}
+
+void FileHandle::lock(int kind) {
   int result;
   do {
     const int fake = fault::injected(FileStep::Lock);
@@ -180,7 +187,7 @@ void FileHandle::lockExclusiveNoWait() {
       errno = fake;
       result = -1;
     } else {
-      result = ::flock(fd_, LOCK_EX | LOCK_NB);
+      result = ::flock(fd_, kind | LOCK_NB);
     }
   } while (result < 0 && errno == EINTR);
   if (result < 0) throwOsError(errno, path_);

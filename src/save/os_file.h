@@ -73,6 +73,8 @@ class FileHandle {
   // An exclusive advisory lock without waiting; a file another process holds locked fails
   // with the sharing violation code.
   void lockExclusiveNoWait();
+  // A shared lock without waiting: fails likewise only while another holds it exclusively.
+  void lockSharedNoWait();
   struct stat status();
   // Reads up to `size` bytes at `offset`, retrying until the end of the file; returns the count.
   std::size_t readAt(void* buffer, std::size_t size, off_t offset);
@@ -85,6 +87,7 @@ class FileHandle {
 
  private:
   void closeQuietly() noexcept;
+  void lock(int kind);
   int fd_ = -1;
   std::filesystem::path path_;
 };

@@ -89,6 +89,22 @@ void patchPlayers(SaveImage& image, const PatchInputs& inputs, const TechIdSourc
   }
 }
 
+std::optional<int> recordedLevel(const SaveImage& image, int player, int area,
+                                 const TechIdSource& ids) {
+  std::optional<int> level;
+  for (int l = 0; l < kLevelCount; ++l) {
+    const int id = ids.fieldId(area, l);
+    if (id == 0) continue;
+    const std::uint8_t status = image[fieldStatusOffset(player, id)];
+    if (status == kResearching && !level) {
+      level = l;
+    } else if (status != (level ? kNotYet : kDone)) {
+      return std::nullopt;
+    }
+  }
+  return level;
+}
+
 void runPatchCommand(const PatchInputs& inputs, SaveImage& image, const TechIdSource& ids,
                      const std::filesystem::path& gameDir) {
   std::optional<std::filesystem::path> path = slotPath(inputs.slot, gameDir);

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,12 @@ void applyLevel(SaveImage& image, int player, int area, int level, const TechIdS
 // Step 3 of the command, in memory: every player 1..player count gets the levels and, when
 // asked, the cash. Throws EInvalidPlayerCount (changing nothing) for a count above 27.
 void patchPlayers(SaveImage& image, const PatchInputs& inputs, const TechIdSource& ids);
+
+// The level of `area` that player `player` is recorded at, read back the way the patch writes
+// it: the level whose field has status 2 while the area's fields below it read 3 and those
+// above it 1. None where the fields read otherwise.
+std::optional<int> recordedLevel(const SaveImage& image, int player, int area,
+                                 const TechIdSource& ids);
 
 // The command button's work: read the slot's save into `image`, patch it, write it back.
 // `gameDir` is the folder of the saves ("..", the parent of the working folder, in the

@@ -109,6 +109,16 @@ void readSave(const std::optional<fs::path>& path, SaveImage& image) {
   file.close();
 }
 
+void readSaveReadOnly(const std::optional<fs::path>& path, SaveImage& image) {
+  if (!path) throw EInOutError(kErrorNoFileName);
+  FileHandle file = FileHandle::open(*path, O_RDONLY);
+  file.lockSharedNoWait();
+  if (file.readAt(image.data(), image.size(), 0) < image.size()) {
+    throw EInOutError(kErrorReadBeyondEnd);
+  }
+  file.close();
+}
+
 void writeSave(const std::optional<fs::path>& path, const SaveImage& image) {
   if (!path) throw EInOutError(kErrorNoFileName);
   const fs::path target = replacementTarget(*path);

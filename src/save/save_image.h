@@ -60,6 +60,11 @@ std::optional<std::filesystem::path> slotPath(int itemIndex, const std::filesyst
 // open. No path fails with code 102; a file shorter than the image with 100.
 void readSave(const std::optional<std::filesystem::path>& path, SaveImage& image);
 
+// Fills the whole image from the file without asking for write access and without writing:
+// for looking at a save. Holds a shared lock while the file is open, so that a save being
+// patched fails with the sharing violation code instead of being read half-way.
+void readSaveReadOnly(const std::optional<std::filesystem::path>& path, SaveImage& image);
+
 // Replaces the save with the image so that the file is always either the old save or the new
 // one: the image goes to a new file in the same folder, which is flushed, given the save's
 // permissions and renamed over the save. Bytes of the old file past the image are kept after

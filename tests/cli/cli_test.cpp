@@ -169,5 +169,98 @@ TEST_F(CliTest, ListWithoutNameListsFailsLikeTheWindow) {
   EXPECT_EQ(r.out, "");
 }
 
+TEST_F(CliTest, PresetPatchReadsBackThroughShow) {
+  const struct {
+    const char* name;
+    const char* levels;
+    const char* caption;
+  } cases[] = {
+      {"pre-warp", "0 0 0 0 0 0 0 0", "Pre Warp"},
+      {"average", "0 1 1 1 2 0 0 0", "Average"},
+      {"advanced", "5 4 3 3 3 2 3 2", "Advanced"},
+      {"maxed-out", "12 7 9 11 9 6 8 10", "Maxed Out"},
+  };
+  for (const auto& c : cases) {
+    writeBytes(game / "save5.gam", makeSave(2, 1));
+    ASSERT_EQ(cli({"patch", "--slot", "5", "--preset", c.name, "--cash", "1234"}).exitStatus, 0);
+    const ProcessResult r = cli({"show", "--slot", "5"});
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    const std::string player =
+        std::string(" cash 1234 levels ") + c.levels + " preset " + c.caption + "\n";
+    EXPECT_EQ(r.out, "players 2\nplayer 1" + player + "player 2" + player);
+  }
+  const ProcessResult json = cli({"show", "--slot", "5", "--json"});
+  EXPECT_EQ(json.out,
+            "{\"slot\": 5, \"players\": ["
+            "{\"player\": 1, \"cash\": 1234, \"levels\": [12, 7, 9, 11, 9, 6, 8, 10], \"preset\": "
+            "\"Maxed Out\"}, "
+            "{\"player\": 2, \"cash\": 1234, \"levels\": [12, 7, 9, 11, 9, 6, 8, 10], \"preset\": "
+            "\"Maxed Out\"}]}\n");
+}
+
+TEST_F(CliTest, ShowMarksAnAreaThatReadsAsNoLevel) {
+  writeBytes(game / "save1.gam", makeSave(1, 1));
+  ASSERT_EQ(cli({"patch", "--slot", "1", "--levels", "5,4,3,3,3,2,3,2"}).exitStatus, 0);
+  auto bytes = readBytes(game / "save1.gam");
+  bytes[fieldStatusOffset(1, 49)] = 2;  // area 2, level 6: a second field under research
+  writeBytes(game / "save1.gam", bytes);
+  EXPECT_EQ(cli({"show", "--slot", "1"}).out,
+            "players 1\nplayer 1 cash " +
+                std::to_string(bytes[cashOffset(1)] | bytes[cashOffset(1) + 1] << 8) +
+                " levels 5 ? 3 3 3 2 3 2 preset Custom\n");
+  EXPECT_NE(cli({"show", "--slot", "1", "--json"})
+                .out.find("\"levels\": [5, null, 3, 3, 3, 2, 3, 2], \"preset\": \"Custom\""),
+            std::string::npos);
+}
+
+TEST_F(CliTest, ShowReadsAReadOnlySaveAndWritesNothing) {
+  writeBytes(game / "save1.gam", makeSave(2, 2));
+  ::chmod((game / "save1.gam").c_str(), 0444);
+  struct stat before {};
+  ::stat((game / "save1.gam").c_str(), &before);
+  const int outcome = testing::runUnprivileged([&] {
+    const ProcessResult r = cli({"show", "--slot", "1"});
+    return r.exitStatus == 0 && r.out.rfind("players 2\n", 0) == 0 ? 0 : 1;
+  });
+  EXPECT_EQ(outcome, 0);
+  struct stat after {};
+  ::stat((game / "save1.gam").c_str(), &after);
+  EXPECT_EQ(readBytes(game / "save1.gam"), makeSave(2, 2));
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(after.st_mtim.tv_nsec, before.st_mtim.tv_nsec);
+  EXPECT_EQ(folderEntries(game.path()), (std::vector<std::string>{"save1.gam", "tool"}));
+
+  const ProcessResult missing = cli({"show", "--slot", "2"});
+  EXPECT_EQ(missing.exitStatus, 1);
+  EXPECT_EQ(missing.err, "File not found.\n");
+}
+
+TEST_F(CliTest, PresetOptionsAreCheckedAndVersionIsPrinted) {
+  writeBytes(game / "save1.gam", makeSave(1, 2));
+  for (const std::vector<std::string>& args : {
+           std::vector<std::string>{"patch", "--slot", "1", "--preset", "average", "--levels",
+                                    "0,1,1,1,2,0,0,0"},
+           std::vector<std::string>{"patch", "--slot", "1", "--preset", "legendary"},
+           std::vector<std::string>{"show"},
+           std::vector<std::string>{"show", "--slot", "11"},
+       }) {
+    const ProcessResult r = cli(args);
+    EXPECT_EQ(r.exitStatus, 2) << args.back();
+    EXPECT_NE(r.err.find("Usage:"), std::string::npos);
+  }
+  EXPECT_EQ(readBytes(game / "save1.gam"), makeSave(1, 2));
+  EXPECT_EQ(cli({"patch", "--slot", "1", "--no-tech", "--preset", "average"}).exitStatus, 0);
+  const ProcessResult version = cli({"--version"});
+  EXPECT_EQ(version.exitStatus, 0);
+  EXPECT_EQ(version.out.rfind("quorvane-cli ", 0), 0u);
+  for (const char* command : {"patch", "show", "list"}) {
+    EXPECT_NE(
+        cli({command, "--help"}).out.find(command == std::string("list") ? "--dir" : "--slot"),
+        std::string::npos);
+  }
+  EXPECT_NE(cli({"patch", "--help"}).out.find("--preset"), std::string::npos);
+  EXPECT_NE(cli({"show", "--help"}).out.find("--json"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -65,6 +65,18 @@ TEST_F(CommandTest, ClickPatchesTheChosenSlotWithTheMenusAndCash) {
   EXPECT_EQ(save(1), makeSave(3, 2));
 }
 
+TEST_F(CommandTest, ASavePatchedByTheWindowReadsBackThroughTheCommandLine) {
+  open();
+  click(form->RadioGroup1->ItemButton(2));
+  chooseItem(form->ComboBox4, 11);
+  click(form->Button1);
+  const testing::ProcessResult r =
+      testing::runProcess({QUORVANE_CLI, "show", "--slot", "3"}, tool());
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_NE(r.out.find("player 3 cash "), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find(" levels 0 1 1 11 2 0 0 0 preset Custom\n"), std::string::npos) << r.out;
+}
+
 TEST_F(CommandTest, ClearedTechChangeBoxWritesTheSaveBackUnchanged) {
   open();
   click(form->CheckBox2);
