@@ -29,6 +29,10 @@ fs::path replacementTarget(const fs::path& path) {
   return ec ? path : target;
 }
 
+std::string temporaryPrefixFor(const fs::path& target) {
+  return "." + target.filename().string() + ".quorvane-";
+}
+
 // A name in the save's folder that no save slot ever matches: it starts with a dot and ends
 // in a random suffix.
 fs::path temporaryNameFor(const fs::path& target) {
@@ -36,7 +40,7 @@ fs::path temporaryNameFor(const fs::path& target) {
   static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
   std::string suffix;
   for (int i = 0; i < 10; ++i) suffix += kDigits[generator() % 36];
-  return target.parent_path() / ("." + target.filename().string() + ".quorvane-" + suffix);
+  return target.parent_path() / (temporaryPrefixFor(target) + suffix);
 }
 
 FileHandle createTemporaryBeside(const fs::path& target) {
@@ -54,6 +58,21 @@ mode_t currentUmask() {
   const mode_t mask = ::umask(0);
   ::umask(mask);
   return mask;
+}
+
+// Removes what a write of this save that was killed half-way left behind. Called with the
+// save's lock held: every writer of the save holds it from before it makes its new file until
+// that file has become the save, so any such file found now belongs to no running write.
+void removeLeftoverTemporaries(const fs::path& target) {
+  const std::string prefix = temporaryPrefixFor(target);
+  std::error_code ec;
+  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
+      ::unlink(it->path().c_str());
+    }
+  }
 }
 
 bool isFolderRefusal(int code) {
@@ -130,6 +149,7 @@ void writeSave(const std::optional<fs::path>& path, const SaveImage& image) {
   if (save.isOpen()) {
     save.lockExclusiveNoWait();
     saveStatus = save.status();
+    removeLeftoverTemporaries(target);
   }
 
   FileHandle temp;

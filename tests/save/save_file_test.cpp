@@ -1,7 +1,10 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -113,6 +116,42 @@ TEST_F(SaveFileTest, SaveThatMayNotBeWrittenFailsAtTheReadWithAccessDenied) {
   });
   EXPECT_EQ(code, 5);
   EXPECT_EQ(readBytes(dir / "save1.gam"), bytes);
+}
+
+TEST_F(SaveFileTest, AnotherUsersSaveThatWeMayOnlyReadIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs a second user: run as root";
+  const auto bytes = makeSave(1);
+  writeBytes(dir / "save1.gam", bytes);
+  ::chmod((dir / "save1.gam").c_str(), 0644);  // root's, readable by all
+  const int code = testing::runUnprivileged([&] {
+    auto image = std::make_unique<SaveImage>();
+    return ioErrorCodeOf([&] { readSave(dir / "save1.gam", *image); });
+  });
+  EXPECT_EQ(code, 5);
+  EXPECT_EQ(readBytes(dir / "save1.gam"), bytes);
+}
+
+TEST_F(SaveFileTest, SaveOnAReadOnlyFileSystemIsRefusedAtTheRead) {
+  // In a mount namespace of its own, so that nothing stays mounted whatever happens.
+  const pid_t pid = ::fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+        ::mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=1m") != 0) {
+      ::_exit(200);  // not allowed here
+    }
+    const auto bytes = makeSave(1);
+    writeBytes(dir / "save1.gam", bytes);
+    if (::mount(nullptr, dir.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) ::_exit(201);
+    auto image = std::make_unique<SaveImage>();
+    const int result = ioErrorCodeOf([&] { readSave(dir / "save1.gam", *image); });
+    ::_exit(readBytes(dir / "save1.gam") == bytes ? result : 202);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  if (WEXITSTATUS(status) == 200) GTEST_SKIP() << "no mount namespace here";
+  EXPECT_EQ(WEXITSTATUS(status), 5);
 }
 
 TEST_F(SaveFileTest, SaveLockedByAnotherProgramGivesSharingViolation) {

@@ -1,0 +1,54 @@
+// Arbitrary bytes for both name list files: the first two bytes say how much of the rest is
+// "tech.txt", the remainder is "techfields.txt". The loader must take any bytes without
+// crashing, keep its line rules and fill the menus with exactly the fields of the tree.
+
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+
+#include "catalogue/name_list_loader.h"
+#include "fuzz_folder.h"
+#include "save/io_error.h"
+
+namespace {
+
+using namespace quorvane::catalogue;
+
+struct CountingWindow final : LoaderTarget {
+  void appendTechLine(const std::string& line) override {
+    ++techLines;
+    if (line.find('\r') != std::string::npos || line.find('\x1a') != std::string::npos) std::abort();
+  }
+  void appendAreaItem(int area, const std::string&) override { ++items[area - 1]; }
+  void selectAreaItem(int, int) override {}
+  void selectSaveSlot(int index) override { slot = index; }
+  int techLines = 0;
+  int items[8] = {};
+  int slot = -1;
+};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 2) return 0;
+  const std::size_t techSize = std::min<std::size_t>(size - 2, (data[0] << 8) | data[1]);
+  const std::filesystem::path& folder = fuzzFolder();
+  writeFile(folder / "tool" / "tech.txt", data + 2, techSize);
+  writeFile(folder / "tool" / "techfields.txt", data + 2 + techSize, size - 2 - techSize);
+
+  Catalogue catalogue;
+  CountingWindow window;
+  try {
+    loadNameLists(catalogue, window, {0, 1, 1, 1, 2, 0, 0, 0}, folder / "tool");
+  } catch (const quorvane::save::EInOutError&) {
+    std::abort();  // both files exist and are readable: no step may fail
+  }
+  if (window.techLines < 1 || window.techLines > kTechNameSlots || window.slot != 0) std::abort();
+  for (int area = 1; area <= 8; ++area) {
+    if (window.items[area - 1] != kFieldCounts[area - 1]) std::abort();
+    for (int level = 0; level < 13; ++level) {
+      if (catalogue.fieldId(area, level) != techtree::fieldId(area, level)) std::abort();
+    }
+  }
+  return 0;
+}

@@ -1,0 +1,86 @@
+// The patch command on arbitrary save bytes of any size, with arbitrary inputs: the first 11
+// bytes are the eight levels, the two switches and the cash, the rest is the save. The command
+// must fail cleanly, or leave an image that reads back as the levels it wrote and has no other
+// byte changed.
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <cstring>
+#include <vector>
+
+#include "catalogue/tech_tree.h"
+#include "fuzz_folder.h"
+#include "save/io_error.h"
+#include "save/patch.h"
+
+using namespace quorvane;
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 11) return 0;
+  save::PatchInputs inputs;
+  inputs.slot = 0;
+  for (int area = 0; area < 8; ++area) inputs.areaLevels[area] = static_cast<int8_t>(data[area]) % 14;
+  inputs.patchPlayers = data[8] & 1;
+  inputs.setCash = data[8] & 2;
+  inputs.cashValue = ((data[9] << 8) | data[10]) % 64001;
+  const std::uint8_t* save = data + 11;
+  const std::size_t saveSize = size - 11;
+  const catalogue::TechTreeIds ids;
+
+  // A save shorter than the image goes through the whole command, file steps included: it
+  // must fail with code 100 and stay as it was.
+  if (saveSize < save::kSaveImageSize) {
+    const std::filesystem::path& folder = fuzzFolder();
+    writeFile(folder / "save1.gam", save, saveSize);
+    static auto image = std::make_unique<save::SaveImage>();
+    try {
+      save::runPatchCommand(inputs, *image, ids, folder);
+      std::abort();
+    } catch (const save::EInOutError& e) {
+      if (e.ErrorCode() != save::kErrorReadBeyondEnd) std::abort();
+    }
+    std::ifstream in(folder / "save1.gam", std::ios::binary);
+    const std::vector<std::uint8_t> after{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (after.size() != saveSize || std::memcmp(after.data(), save, saveSize) != 0) std::abort();
+    return 0;
+  }
+
+  // A whole image: the patch in memory, as the command does it between its read and write
+  // (the file steps with their failures have tests of their own).
+  static auto image = std::make_unique<save::SaveImage>();
+  std::memcpy(image->data(), save, image->size());
+  try {
+    save::patchPlayers(*image, inputs, ids);
+  } catch (const save::EInvalidPlayerCount&) {
+    if (!inputs.patchPlayers || save[save::kPlayerCountOffset] <= save::kMaxPlayers) std::abort();
+    if (std::memcmp(image->data(), save, image->size()) != 0) std::abort();
+    return 0;
+  }
+  const std::uint8_t* after = image->data();
+  // Before the first player's fields and past the last touched byte, nothing moved.
+  const int players = inputs.patchPlayers ? save[save::kPlayerCountOffset] : 0;
+  const std::size_t end = players == 0 ? 0 : save::techStatusOffset(players, save::kMaxTechId) + 1;
+  if (std::memcmp(after, save, save::kCashOffset) != 0 ||
+      std::memcmp(after + std::max(end, save::kCashOffset), save + std::max(end, save::kCashOffset),
+                  image->size() - std::max(end, save::kCashOffset)) != 0) {
+    std::abort();
+  }
+  for (int player = 1; player <= players; ++player) {
+    for (int area = 1; area <= 8; ++area) {
+      const int level = inputs.areaLevels[area - 1];
+      const bool valid = level >= 0 && level < catalogue::kFieldCounts[area - 1];
+      if (valid && save::recordedLevel(*image, player, area, ids) != level) std::abort();
+    }
+    for (int t = 0; t <= save::kMaxTechId; ++t) {
+      // A tech status of 0 stays 0.
+      if (save[save::techStatusOffset(player, t)] == 0 && after[save::techStatusOffset(player, t)] != 0) std::abort();
+    }
+    const int cash = after[save::cashOffset(player)] | after[save::cashOffset(player) + 1] << 8;
+    const int cashBefore = save[save::cashOffset(player)] | save[save::cashOffset(player) + 1] << 8;
+    if (cash != (inputs.setCash ? inputs.cashValue : cashBefore)) std::abort();
+  }
+  return 0;
+}

@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test;
+# any report fails the run.
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+quorvane_install_packages
+build="$QUORVANE_ROOT/build/sanitizers"
+quorvane_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_BUILD_BENCHMARKS=OFF \
+  "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
+export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
+export LSAN_OPTIONS="suppressions=$QUORVANE_ROOT/tests/sanitizers/lsan.supp:print_suppressions=0"
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
