@@ -9,7 +9,8 @@
 // A folder for the files of one fuzzing run, in memory where the system has it.
 inline const std::filesystem::path& fuzzFolder() {
   static const std::filesystem::path folder = [] {
-    const std::filesystem::path base = std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
+    const std::filesystem::path base =
+        std::filesystem::exists("/dev/shm") ? "/dev/shm" : std::filesystem::temp_directory_path();
     std::filesystem::path path = base / ("quorvane-fuzz-" + std::to_string(::getpid()));
     std::filesystem::create_directories(path / "tool");
     return path;
@@ -17,7 +18,8 @@ inline const std::filesystem::path& fuzzFolder() {
   return folder;
 }
 
-inline void writeFile(const std::filesystem::path& path, const std::uint8_t* data, std::size_t size) {
+inline void writeFile(const std::filesystem::path& path, const std::uint8_t* data,
+                      std::size_t size) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out.write(reinterpret_cast<const char*>(data), static_cast<std::streamsize>(size));
 }

@@ -17,7 +17,8 @@ using namespace quorvane::catalogue;
 struct CountingWindow final : LoaderTarget {
   void appendTechLine(const std::string& line) override {
     ++techLines;
-    if (line.find('\r') != std::string::npos || line.find('\x1a') != std::string::npos) std::abort();
+    if (line.find('\r') != std::string::npos || line.find('\x1a') != std::string::npos)
+      std::abort();
   }
   void appendAreaItem(int area, const std::string&) override { ++items[area - 1]; }
   void selectAreaItem(int, int) override {}

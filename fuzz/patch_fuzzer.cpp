@@ -5,10 +5,10 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <cstring>
 #include <vector>
 
 #include "catalogue/tech_tree.h"
@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (size < 11) return 0;
   save::PatchInputs inputs;
   inputs.slot = 0;
-  for (int area = 0; area < 8; ++area) inputs.areaLevels[area] = static_cast<int8_t>(data[area]) % 14;
+  for (int area = 0; area < 8; ++area)
+    inputs.areaLevels[area] = static_cast<int8_t>(data[area]) % 14;
   inputs.patchPlayers = data[8] & 1;
   inputs.setCash = data[8] & 2;
   inputs.cashValue = ((data[9] << 8) | data[10]) % 64001;
@@ -43,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (e.ErrorCode() != save::kErrorReadBeyondEnd) std::abort();
     }
     std::ifstream in(folder / "save1.gam", std::ios::binary);
-    const std::vector<std::uint8_t> after{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> after{std::istreambuf_iterator<char>(in),
+                                          std::istreambuf_iterator<char>()};
     if (after.size() != saveSize || std::memcmp(after.data(), save, saveSize) != 0) std::abort();
     return 0;
   }
@@ -76,7 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     for (int t = 0; t <= save::kMaxTechId; ++t) {
       // A tech status of 0 stays 0.
-      if (save[save::techStatusOffset(player, t)] == 0 && after[save::techStatusOffset(player, t)] != 0) std::abort();
+      if (save[save::techStatusOffset(player, t)] == 0 &&
+          after[save::techStatusOffset(player, t)] != 0)
+        std::abort();
     }
     const int cash = after[save::cashOffset(player)] | after[save::cashOffset(player) + 1] << 8;
     const int cashBefore = save[save::cashOffset(player)] | save[save::cashOffset(player) + 1] << 8;

@@ -201,11 +201,16 @@ struct stat FileHandle::status() {
   return st;
 }
 
-std::size_t FileHandle::readAt(void* buffer, std::size_t size, off_t offset) {
-  auto* bytes = static_cast<unsigned char*>(buffer);
+namespace {
+
+// Moves `size` bytes with `call(done)` (a pread or pwrite of the bytes not yet moved) until
+// all have moved or a call moves none; retries interrupted calls and throws for failed ones.
+// Returns the count moved.
+template <typename Call>
+std::size_t transfer(FileStep step, std::size_t size, const fs::path& path, Call call) {
   std::size_t done = 0;
   while (done < size) {
-    const int fake = fault::injected(FileStep::Read);
+    const int fake = fault::injected(step);
     ssize_t n;
     if (fake == fault::kShortTransfer) {
       n = 0;
@@ -213,39 +218,33 @@ std::size_t FileHandle::readAt(void* buffer, std::size_t size, off_t offset) {
       errno = fake;
       n = -1;
     } else {
-      n = ::pread(fd_, bytes + done, size - done, offset + static_cast<off_t>(done));
+      n = call(done);
     }
     if (n < 0) {
       if (errno == EINTR) continue;
-      throwOsError(errno, path_);
+      throwOsError(errno, path);
     }
-    if (n == 0) break;  // end of file
+    if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }
   return done;
 }
 
+}  // namespace
+
+std::size_t FileHandle::readAt(void* buffer, std::size_t size, off_t offset) {
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  return transfer(FileStep::Read, size, path_, [&](std::size_t done) {
+    return ::pread(fd_, bytes + done, size - done, offset + static_cast<off_t>(done));
+  });
+}
+
 void FileHandle::writeAt(const void* buffer, std::size_t size, off_t offset) {
   const auto* bytes = static_cast<const unsigned char*>(buffer);
-  std::size_t done = 0;
-  while (done < size) {
-    const int fake = fault::injected(FileStep::Write);
-    ssize_t n;
-    if (fake == fault::kShortTransfer) {
-      n = 0;
-    } else if (fake > 0) {
-      errno = fake;
-      n = -1;
-    } else {
-      n = ::pwrite(fd_, bytes + done, size - done, offset + static_cast<off_t>(done));
-    }
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      throwOsError(errno, path_);
-    }
-    if (n == 0) throw EInOutError(kErrorShortWrite);
-    done += static_cast<std::size_t>(n);
-  }
+  const std::size_t written = transfer(FileStep::Write, size, path_, [&](std::size_t done) {
+    return ::pwrite(fd_, bytes + done, size - done, offset + static_cast<off_t>(done));
+  });
+  if (written < size) throw EInOutError(kErrorShortWrite);
 }
 
 void FileHandle::setMode(mode_t mode) {

@@ -67,7 +67,8 @@ void removeLeftoverTemporaries(const fs::path& target) {
   const std::string prefix = temporaryPrefixFor(target);
   std::error_code ec;
   const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator(); it.increment(ec)) {
+  for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+       it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
       ::unlink(it->path().c_str());
@@ -118,24 +119,26 @@ std::optional<fs::path> slotPath(int itemIndex, const fs::path& gameDir) {
   return gameDir / ("save" + std::to_string(itemIndex + 1) + ".gam");
 }
 
-void readSave(const std::optional<fs::path>& path, SaveImage& image) {
+namespace {
+// Opens the save with `flags`, holds `lock` while it is open and fills the image.
+template <typename Lock>
+void readImage(const std::optional<fs::path>& path, SaveImage& image, int flags, Lock lock) {
   if (!path) throw EInOutError(kErrorNoFileName);
-  FileHandle file = FileHandle::open(*path, O_RDWR);
-  file.lockExclusiveNoWait();
+  FileHandle file = FileHandle::open(*path, flags);
+  lock(file);
   if (file.readAt(image.data(), image.size(), 0) < image.size()) {
     throw EInOutError(kErrorReadBeyondEnd);
   }
   file.close();
 }
+}  // namespace
+
+void readSave(const std::optional<fs::path>& path, SaveImage& image) {
+  readImage(path, image, O_RDWR, [](FileHandle& file) { file.lockExclusiveNoWait(); });
+}
 
 void readSaveReadOnly(const std::optional<fs::path>& path, SaveImage& image) {
-  if (!path) throw EInOutError(kErrorNoFileName);
-  FileHandle file = FileHandle::open(*path, O_RDONLY);
-  file.lockSharedNoWait();
-  if (file.readAt(image.data(), image.size(), 0) < image.size()) {
-    throw EInOutError(kErrorReadBeyondEnd);
-  }
-  file.close();
+  readImage(path, image, O_RDONLY, [](FileHandle& file) { file.lockSharedNoWait(); });
 }
 
 void writeSave(const std::optional<fs::path>& path, const SaveImage& image) {

@@ -2,12 +2,11 @@
 // one slot racing each other. The save must always be one whole image, never a mix.
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <array>
@@ -35,7 +34,8 @@ struct Child {
 };
 
 // `gate` is the pipe that releases the child when its write end is closed, or {-1, -1}.
-Child spawnCli(const std::vector<std::string>& args, const fs::path& workDir, std::array<int, 2> gate = {-1, -1}) {
+Child spawnCli(const std::vector<std::string>& args, const fs::path& workDir,
+               std::array<int, 2> gate = {-1, -1}) {
   int err[2];
   if (::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   const pid_t pid = ::fork();
@@ -64,7 +64,8 @@ std::pair<int, std::string> reap(const Child& child) {
   std::string err;
   char buffer[256];
   ssize_t n;
-  while ((n = ::read(child.errPipe, buffer, sizeof buffer)) > 0) err.append(buffer, static_cast<std::size_t>(n));
+  while ((n = ::read(child.errPipe, buffer, sizeof buffer)) > 0)
+    err.append(buffer, static_cast<std::size_t>(n));
   ::close(child.errPipe);
   int status = 0;
   ::waitpid(child.pid, &status, 0);
@@ -97,7 +98,8 @@ class CrashTest : public ::testing::Test {
 };
 
 TEST_F(CrashTest, KilledPatchLeavesTheOldSaveOrTheNewOneAndNoTemporaryForLong) {
-  const std::vector<std::string> patch{"patch", "--slot", "1", "--preset", "maxed-out", "--cash", "500"};
+  const std::vector<std::string> patch{"patch",     "--slot", "1",  "--preset",
+                                       "maxed-out", "--cash", "500"};
   const Bytes patched = resultOf(patch);
   ASSERT_NE(patched, original);
 
@@ -107,7 +109,9 @@ TEST_F(CrashTest, KilledPatchLeavesTheOldSaveOrTheNewOneAndNoTemporaryForLong) {
     writeBytes(savePath(), original);
     const auto start = std::chrono::steady_clock::now();
     reap(spawnCli(patch, tool()));
-    runs.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+    runs.push_back(
+        std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start)
+            .count());
   }
   std::sort(runs.begin(), runs.end());
   const double span = runs[runs.size() / 2] * 1.3;
@@ -140,8 +144,8 @@ TEST_F(CrashTest, KilledPatchLeavesTheOldSaveOrTheNewOneAndNoTemporaryForLong) {
     ASSERT_EQ(folderEntries(game.path()), (std::vector<std::string>{"save1.gam", "tool"}));
     ASSERT_EQ(readBytes(savePath()), now);
   }
-  std::printf("kills %d: old %d, new %d, torn %d, temporaries left by a kill %d\n", rounds, sawOld, sawNew, torn,
-              leftovers);
+  std::printf("kills %d: old %d, new %d, torn %d, temporaries left by a kill %d\n", rounds, sawOld,
+              sawNew, torn, leftovers);
   EXPECT_EQ(torn, 0);
   EXPECT_GT(sawOld, 0);
   EXPECT_GT(sawNew, 0);
@@ -152,7 +156,8 @@ TEST_F(CrashTest, RacingPatchesOfOneSlotEndInOneWholeResult) {
   std::vector<std::vector<std::string>> commands;
   std::vector<Bytes> results;
   for (int i = 0; i < 4; ++i) {
-    commands.push_back({"patch", "--slot", "1", "--preset", presets[i], "--cash", std::to_string(100 * (i + 1))});
+    commands.push_back(
+        {"patch", "--slot", "1", "--preset", presets[i], "--cash", std::to_string(100 * (i + 1))});
     results.push_back(resultOf(commands.back()));
   }
   const int rounds = roundsFromEnvironment("QUORVANE_RACE_ROUNDS", 100);
@@ -169,13 +174,15 @@ TEST_F(CrashTest, RacingPatchesOfOneSlotEndInOneWholeResult) {
       std::vector<bool> succeeded;
       for (const Child& child : children) {
         const auto [status, err] = reap(child);
-        ASSERT_TRUE(status == 0 || (status == 1 && err == "I/O error 32.\n")) << status << " " << err;
+        ASSERT_TRUE(status == 0 || (status == 1 && err == "I/O error 32.\n"))
+            << status << " " << err;
         succeeded.push_back(status == 0);
         refused += status == 1;
       }
       const Bytes now = readBytes(savePath());
       bool oneWhole = false;
-      for (int i = 0; i < processes; ++i) oneWhole = oneWhole || (succeeded[i] && now == results[i]);
+      for (int i = 0; i < processes; ++i)
+        oneWhole = oneWhole || (succeeded[i] && now == results[i]);
       mixed += !oneWhole;
       ASSERT_EQ(folderEntries(game.path()), (std::vector<std::string>{"save1.gam", "tool"}));
     }

@@ -1,7 +1,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/file.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -136,13 +136,15 @@ TEST_F(SaveFileTest, SaveOnAReadOnlyFileSystemIsRefusedAtTheRead) {
   const pid_t pid = ::fork();
   ASSERT_GE(pid, 0);
   if (pid == 0) {
-    if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
         ::mount("tmpfs", dir.path().c_str(), "tmpfs", 0, "size=1m") != 0) {
       ::_exit(200);  // not allowed here
     }
     const auto bytes = makeSave(1);
     writeBytes(dir / "save1.gam", bytes);
-    if (::mount(nullptr, dir.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0) ::_exit(201);
+    if (::mount(nullptr, dir.path().c_str(), nullptr, MS_REMOUNT | MS_RDONLY, nullptr) != 0)
+      ::_exit(201);
     auto image = std::make_unique<SaveImage>();
     const int result = ioErrorCodeOf([&] { readSave(dir / "save1.gam", *image); });
     ::_exit(readBytes(dir / "save1.gam") == bytes ? result : 202);
