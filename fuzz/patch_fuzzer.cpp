@@ -2,6 +2,9 @@
 // bytes are the eight levels, the two switches and the cash, the rest is the save. The command
 // must fail cleanly, or leave an image that reads back as the levels it wrote and has no other
 // byte changed.
+// A rest of exactly one byte past a multiple of the record part stands for a whole image
+// instead (so that the fuzzer works on small inputs): that byte is the player count, and the
+// records' cash-to-last-tech bytes of players 1, 2, ... follow, over a fixed background.
 
 #include <cstdint>
 #include <cstdlib>
@@ -28,7 +31,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   inputs.setCash = data[8] & 2;
   inputs.cashValue = ((data[9] << 8) | data[10]) % 64001;
   const std::uint8_t* save = data + 11;
-  const std::size_t saveSize = size - 11;
+  std::size_t saveSize = size - 11;
+  constexpr std::size_t kRecordPart =
+      save::techStatusOffset(1, save::kMaxTechId) + 1 - save::kCashOffset;
+  static std::vector<std::uint8_t> expanded(save::kSaveImageSize);
+  if (saveSize > 0 && saveSize % kRecordPart == 1 && saveSize / kRecordPart <= save::kMaxPlayers) {
+    for (std::size_t i = 0; i < expanded.size(); ++i)
+      expanded[i] = static_cast<std::uint8_t>(i * 13 + 5);
+    expanded[save::kPlayerCountOffset] = save[0];
+    for (std::size_t p = 0; p < saveSize / kRecordPart; ++p) {
+      std::memcpy(expanded.data() + save::cashOffset(static_cast<int>(p) + 1),
+                  save + 1 + p * kRecordPart, kRecordPart);
+    }
+    save = expanded.data();
+    saveSize = expanded.size();
+  }
   const catalogue::TechTreeIds ids;
 
   // A save shorter than the image goes through the whole command, file steps included: it
@@ -46,7 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::ifstream in(folder / "save1.gam", std::ios::binary);
     const std::vector<std::uint8_t> after{std::istreambuf_iterator<char>(in),
                                           std::istreambuf_iterator<char>()};
-    if (after.size() != saveSize || std::memcmp(after.data(), save, saveSize) != 0) std::abort();
+    if (after.size() != saveSize ||
+        (saveSize > 0 && std::memcmp(after.data(), save, saveSize) != 0)) {
+      std::abort();
+    }
     return 0;
   }
 
