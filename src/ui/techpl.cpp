@@ -59,7 +59,6 @@ void TForm1::createControls() {
     auto* radio = new TRadioButton(GroupBox1, caption);
     radio->SetBounds(8, top, 83, 17);
     radio->SetTabOrder(tabOrder);
-    radio->OnClick = [this](TObject* sender) { RadioButton1Click(sender); };
     return radio;
   };
   RadioButton5 = preset("Maxed Out", 80, 0);
@@ -67,10 +66,12 @@ void TForm1::createControls() {
   RadioButton3 = preset("Advanced", 48, 2);
   RadioButton2 = preset("Average", 32, 3);
   RadioButton1 = preset("Pre Warp", 16, 4);
-  // Checked in the design: no click event is bound yet while the window is built.
-  auto onClick = std::exchange(RadioButton2->OnClick, nullptr);
+  // Checked in the design, before the click events are bound.
   RadioButton2->SetChecked(true);
-  RadioButton2->OnClick = std::move(onClick);
+  for (TRadioButton* radio :
+       {RadioButton1, RadioButton2, RadioButton3, RadioButton4, RadioButton5}) {
+    radio->OnClick = [this](TObject* sender) { RadioButton1Click(sender); };
+  }
 
   auto menu = [this](int left, int top, int tabOrder) {
     auto* combo = new TComboBox(GroupBox1);

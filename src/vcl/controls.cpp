@@ -64,6 +64,15 @@ class ArrowNavigating : public Base {
   TWinControl* control_;
 };
 
+// Qt keeps the checked button of an exclusive set checked; unchecking from code is allowed
+// here, without events.
+void uncheckFromCode(QRadioButton* radio) {
+  if (!radio->isChecked()) return;
+  radio->setAutoExclusive(false);
+  radio->setChecked(false);
+  radio->setAutoExclusive(true);
+}
+
 class QStringsOfCombo final : public TStrings {
  public:
   explicit QStringsOfCombo(QComboBox* combo) : combo_(combo) {}
@@ -312,11 +321,8 @@ void TRadioButton::SetChecked(bool checked) {
   if (checked) {
     radio->setChecked(true);  // raises OnClick, synchronously, if it was unchecked
     rethrowPendingFailure();
-  } else if (radio->isChecked()) {
-    // Qt keeps the checked button of an exclusive set; unchecking from code is allowed here.
-    radio->setAutoExclusive(false);
-    radio->setChecked(false);
-    radio->setAutoExclusive(true);
+  } else {
+    uncheckFromCode(radio);
   }
 }
 
@@ -433,11 +439,7 @@ void TRadioGroup::SetItemIndex(int index) {
     buttons_[static_cast<std::size_t>(index)]->radio()->setChecked(true);
     return;
   }
-  for (TGroupButton* button : buttons_) {
-    button->radio()->setAutoExclusive(false);
-    button->radio()->setChecked(false);
-    button->radio()->setAutoExclusive(true);
-  }
+  for (TGroupButton* button : buttons_) uncheckFromCode(button->radio());
 }
 
 QRadioButton* TRadioGroup::ItemButton(int index) const {
