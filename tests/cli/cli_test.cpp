@@ -25,13 +25,26 @@ using testing::writeBytes;
 // A game folder holding the saves, with the tool's folder one level below it.
 class CliTest : public ::testing::Test {
  protected:
-  CliTest() { fs::create_directory(tool()); }
+  CliTest() {
+    fs::create_directory(tool());
+    const fs::path copy = programs.path() / "quorvane-cli";
+    fs::copy_file(QUORVANE_CLI, copy);
+    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec);
+  }
   fs::path tool() const { return game / "tool"; }
   ProcessResult cli(std::vector<std::string> args) {
     args.insert(args.begin(), QUORVANE_CLI);
     return runProcess(args, tool());
   }
+  // The tool run as another user, from a copy that user can reach wherever the build lies.
+  // Call it in that user's process; the copy is made beforehand.
+  ProcessResult cliAsOtherUser(std::vector<std::string> args) {
+    args.insert(args.begin(), (programs.path() / "quorvane-cli").string());
+    return runProcess(args, tool());
+  }
   TempDir game;
+  TempDir programs;
 };
 
 TEST_F(CliTest, PatchRewritesEveryPlayerSilently) {
@@ -89,7 +102,7 @@ TEST_F(CliTest, ReadOnlySaveIsRefusedAndLeftAlone) {
   writeBytes(game / "save1.gam", before);
   ::chmod((game / "save1.gam").c_str(), 0444);
   const int outcome = testing::runUnprivileged([&] {
-    const ProcessResult r = cli({"patch", "--slot", "1", "--levels", "0,0,0,0,0,0,0,0"});
+    const ProcessResult r = cliAsOtherUser({"patch", "--slot", "1", "--levels", "0,0,0,0,0,0,0,0"});
     return r.exitStatus == 1 && r.err == "File access denied.\n" ? 0 : 1;
   });
   EXPECT_EQ(outcome, 0);
@@ -219,7 +232,7 @@ TEST_F(CliTest, ShowReadsAReadOnlySaveAndWritesNothing) {
   struct stat before {};
   ::stat((game / "save1.gam").c_str(), &before);
   const int outcome = testing::runUnprivileged([&] {
-    const ProcessResult r = cli({"show", "--slot", "1"});
+    const ProcessResult r = cliAsOtherUser({"show", "--slot", "1"});
     return r.exitStatus == 0 && r.out.rfind("players 2\n", 0) == 0 ? 0 : 1;
   });
   EXPECT_EQ(outcome, 0);
