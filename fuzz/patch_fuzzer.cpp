@@ -9,8 +9,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <vector>
 
@@ -34,10 +32,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::size_t saveSize = size - 11;
   constexpr std::size_t kRecordPart =
       save::techStatusOffset(1, save::kMaxTechId) + 1 - save::kCashOffset;
+  // The background is made once: filling 208,000 bytes per input would be most of the run.
+  static const std::vector<std::uint8_t> background = [] {
+    std::vector<std::uint8_t> bytes(save::kSaveImageSize);
+    for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 13 + 5);
+    return bytes;
+  }();
   static std::vector<std::uint8_t> expanded(save::kSaveImageSize);
   if (saveSize > 0 && saveSize % kRecordPart == 1 && saveSize / kRecordPart <= save::kMaxPlayers) {
-    for (std::size_t i = 0; i < expanded.size(); ++i)
-      expanded[i] = static_cast<std::uint8_t>(i * 13 + 5);
+    std::memcpy(expanded.data(), background.data(), expanded.size());
     expanded[save::kPlayerCountOffset] = save[0];
     for (std::size_t p = 0; p < saveSize / kRecordPart; ++p) {
       std::memcpy(expanded.data() + save::cashOffset(static_cast<int>(p) + 1),
@@ -60,9 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } catch (const save::EInOutError& e) {
       if (e.ErrorCode() != save::kErrorReadBeyondEnd) std::abort();
     }
-    std::ifstream in(folder / "save1.gam", std::ios::binary);
-    const std::vector<std::uint8_t> after{std::istreambuf_iterator<char>(in),
-                                          std::istreambuf_iterator<char>()};
+    const std::vector<std::uint8_t> after = readFile(folder / "save1.gam");
     if (after.size() != saveSize ||
         (saveSize > 0 && std::memcmp(after.data(), save, saveSize) != 0)) {
       std::abort();
