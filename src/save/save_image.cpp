@@ -106,6 +106,25 @@ void syncFolderOf(const fs::path& target) {
   dir.close();
 }
 
+// Opens the save for writing and takes its lock; a save that does not exist gives a closed
+// handle. A write that ends between our open and our lock has renamed a new file over the save,
+// so the lock we hold is that of the old file and guards nothing: the current file is opened
+// and locked again, and a save replaced that often counts as in use by another program.
+FileHandle openAndLockCurrentSave(const fs::path& target, struct stat& saveStatus) {
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    FileHandle save = FileHandle::openIfExists(target, O_RDWR);
+    if (!save.isOpen()) return save;
+    save.lockExclusiveNoWait();
+    saveStatus = save.status();
+    struct stat current {};
+    if (::stat(target.c_str(), &current) == 0 && current.st_dev == saveStatus.st_dev &&
+        current.st_ino == saveStatus.st_ino) {
+      return save;
+    }
+  }
+  throw EInOutError(kErrorSharingViolation);
+}
+
 void writeInPlace(FileHandle& save, const SaveImage& image) {
   save.writeAt(image.data(), image.size(), 0);
   save.syncToDisk();
@@ -147,13 +166,9 @@ void writeSave(const std::optional<fs::path>& path, const SaveImage& image) {
 
   // Opening the save for writing proves we may replace it and lets us hold its lock until the
   // new image has taken its place. A save that has vanished since the read is created anew.
-  FileHandle save = FileHandle::openIfExists(target, O_RDWR);
   struct stat saveStatus {};
-  if (save.isOpen()) {
-    save.lockExclusiveNoWait();
-    saveStatus = save.status();
-    removeLeftoverTemporaries(target);
-  }
+  FileHandle save = openAndLockCurrentSave(target, saveStatus);
+  if (save.isOpen()) removeLeftoverTemporaries(target);
 
   FileHandle temp;
   try {

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <memory>
 
@@ -304,6 +305,45 @@ TEST_F(SaveFileTest, ReadStepFailuresReleaseTheFile) {
     fault::setHook(nullptr);
     // Not left locked: the next read goes through.
     EXPECT_EQ(ioErrorCodeOf([&] { readSave(dir / "save1.gam", *image); }), 0);
+  }
+}
+
+// Another write that ends between our open of the save and our lock puts a new file in its
+// place; the lock we then get is that of the old file, which guards nothing any more.
+TEST_F(SaveFileTest, WriteThatLostItsFileToAnotherWriteLocksTheNewFile) {
+  for (const bool thirdWriterHoldsNewSave : {false, true}) {
+    SCOPED_TRACE(thirdWriterHoldsNewSave ? "a third write holds the new save" : "nobody holds it");
+    writeBytes(dir / "save1.gam", makeSave(1));
+    const fs::path othersTemp = dir / ".save1.gam.quorvane-third";
+    int third = -1;
+    bool otherWriteDone = false;
+    fault::setHook([&](FileStep step) {
+      if (step != FileStep::Lock || otherWriteDone) return 0;
+      otherWriteDone = true;
+      auto other = std::make_unique<SaveImage>();
+      std::copy_n(makeSave(2).begin(), other->size(), other->begin());
+      writeSave(dir / "save1.gam", *other);
+      if (thirdWriterHoldsNewSave) {
+        third = ::open((dir / "save1.gam").c_str(), O_RDONLY);
+        ::flock(third, LOCK_EX);
+        writeBytes(othersTemp, {1, 2, 3});
+      }
+      return 0;
+    });
+    std::copy_n(makeSave(3).begin(), image->size(), image->begin());
+    const int code = ioErrorCodeOf([&] { writeSave(dir / "save1.gam", *image); });
+    fault::setHook(nullptr);
+    if (thirdWriterHoldsNewSave) {
+      EXPECT_EQ(code, 32);
+      EXPECT_EQ(readBytes(dir / "save1.gam"), makeSave(2));
+      EXPECT_TRUE(fs::exists(othersTemp)) << "the running write's new file was removed";
+      ::close(third);
+      fs::remove(othersTemp);
+    } else {
+      EXPECT_EQ(code, 0);
+      EXPECT_EQ(readBytes(dir / "save1.gam"), makeSave(3));
+    }
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"save1.gam"});
   }
 }
 
