@@ -41,6 +41,13 @@ int ioErrorCodeOf(Step&& step) {
 class SaveFileTest : public ::testing::Test {
  protected:
   void TearDown() override { fault::setHook(nullptr); }
+  // The code a read of save1.gam gives a user who owns neither the save nor the folder.
+  int unprivilegedReadCode() {
+    return testing::runUnprivileged([&] {
+      auto image = std::make_unique<SaveImage>();
+      return ioErrorCodeOf([&] { readSave(dir / "save1.gam", *image); });
+    });
+  }
   std::unique_ptr<SaveImage> image = std::make_unique<SaveImage>();
   TempDir dir;
 };
@@ -111,11 +118,7 @@ TEST_F(SaveFileTest, SaveThatMayNotBeWrittenFailsAtTheReadWithAccessDenied) {
   const auto bytes = makeSave(1);
   writeBytes(dir / "save1.gam", bytes);
   ::chmod((dir / "save1.gam").c_str(), 0444);
-  const int code = testing::runUnprivileged([&] {
-    auto image = std::make_unique<SaveImage>();
-    return ioErrorCodeOf([&] { readSave(dir / "save1.gam", *image); });
-  });
-  EXPECT_EQ(code, 5);
+  EXPECT_EQ(unprivilegedReadCode(), 5);
   EXPECT_EQ(readBytes(dir / "save1.gam"), bytes);
 }
 
@@ -124,11 +127,7 @@ TEST_F(SaveFileTest, AnotherUsersSaveThatWeMayOnlyReadIsRefused) {
   const auto bytes = makeSave(1);
   writeBytes(dir / "save1.gam", bytes);
   ::chmod((dir / "save1.gam").c_str(), 0644);  // root's, readable by all
-  const int code = testing::runUnprivileged([&] {
-    auto image = std::make_unique<SaveImage>();
-    return ioErrorCodeOf([&] { readSave(dir / "save1.gam", *image); });
-  });
-  EXPECT_EQ(code, 5);
+  EXPECT_EQ(unprivilegedReadCode(), 5);
   EXPECT_EQ(readBytes(dir / "save1.gam"), bytes);
 }
 
