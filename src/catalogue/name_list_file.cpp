@@ -17,7 +17,7 @@ constexpr char kEndOfText = 26;
 NameListFile::NameListFile(save::FileHandle file) : file_(std::move(file)), buffer_(kBufferSize) {}
 
 NameListFile NameListFile::open(const std::filesystem::path& path) {
-  return NameListFile(save::FileHandle::open(save::resolveNameIgnoringCase(path), O_RDONLY));
+  return NameListFile(save::FileHandle::openRegular(save::resolveNameIgnoringCase(path), O_RDONLY));
 }
 
 bool NameListFile::fill() {

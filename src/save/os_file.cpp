@@ -2,11 +2,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <string>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "save/io_error.h"
 
@@ -163,13 +167,37 @@ FileHandle FileHandle::open(const fs::path& path, int flags, FileStep step) {
   return FileHandle(fd, path);
 }
 
-FileHandle FileHandle::openIfExists(const fs::path& path, int flags) {
-  try {
-    return open(path, flags);
-  } catch (const EInOutError& e) {
-    if (e.ErrorCode() == kErrorFileNotFound) return FileHandle();
-    throw;
+void refusePlantedLinks(const fs::path& path) {
+  fs::path at = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat link {};
+    if (::lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return;
+    const fs::path folder = at.parent_path().empty() ? fs::path(".") : at.parent_path();
+    struct stat dir {};
+    if (::stat(folder.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH) &&
+        link.st_uid != dir.st_uid && link.st_uid != ::geteuid()) {
+      throw EInOutError(kErrorAccessDenied);
+    }
+    std::error_code ec;
+    const fs::path next = fs::read_symlink(at, ec);
+    if (ec) return;  // gone meanwhile: the open tells what is there now
+    at = next.is_absolute() ? next : folder / next;
   }
+}
+
+void removeFile(const fs::path& path) {
+  const int fake = fault::injected(FileStep::Remove);
+  if (fake > 0) throwOsError(fake, path);
+  if (::unlink(path.c_str()) < 0) throwOsError(errno, path);
+}
+
+FileHandle FileHandle::openRegular(const fs::path& path, int flags) {
+  refusePlantedLinks(path);
+  // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer; it has no effect on
+  // the regular files that are all we go on to use. O_NOCTTY: a terminal never becomes ours.
+  FileHandle file = open(path, flags | O_NONBLOCK | O_NOCTTY);
+  if (!S_ISREG(file.status().st_mode)) throw EInOutError(kErrorAccessDenied);
+  return file;
 }
 
 void FileHandle::lockExclusiveNoWait() {
@@ -253,10 +281,91 @@ void FileHandle::setMode(mode_t mode) {
   if (::fchmod(fd_, mode) < 0) throwOsError(errno, path_);
 }
 
+bool FileHandle::setOwner(uid_t uid, gid_t gid) {
+  const int fake = fault::injected(FileStep::SetOwner);
+  if (fake > 0) return false;
+  return ::fchown(fd_, uid, gid) == 0;
+}
+
+namespace {
+
+// The names of a file's extended attributes; empty where the file system keeps none.
+std::optional<std::vector<std::string>> attributeNames(int fd) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const ssize_t size = ::flistxattr(fd, nullptr, 0);
+    if (size < 0) {
+      if (errno == ENOTSUP) return std::vector<std::string>{};
+      return std::nullopt;
+    }
+    std::string buffer(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = ::flistxattr(fd, buffer.data(), buffer.size());
+    if (got < 0) {
+      if (errno == ERANGE) continue;  // grew meanwhile
+      return std::nullopt;
+    }
+    std::vector<std::string> names;
+    for (std::size_t at = 0; at < static_cast<std::size_t>(got);) {
+      const std::string name(buffer.c_str() + at);
+      at += name.size() + 1;
+      if (!name.empty()) names.push_back(name);
+    }
+    return names;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::string> attributeValue(int fd, const std::string& name) {
+  for (int attempt = 0; attempt < 4; ++attempt) {
+    const ssize_t size = ::fgetxattr(fd, name.c_str(), nullptr, 0);
+    if (size < 0) return std::nullopt;
+    std::string value(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = ::fgetxattr(fd, name.c_str(), value.data(), value.size());
+    if (got >= 0) {
+      value.resize(static_cast<std::size_t>(got));
+      return value;
+    }
+    if (errno != ERANGE) return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+bool FileHandle::copyAttributesFrom(FileHandle& source) {
+  if (fault::injected(FileStep::CopyAttributes) > 0) return false;
+  const auto wanted = attributeNames(source.fd_);
+  const auto present = attributeNames(fd_);
+  if (!wanted || !present) return false;
+  for (const std::string& name : *present) {
+    if (std::find(wanted->begin(), wanted->end(), name) == wanted->end() &&
+        ::fremovexattr(fd_, name.c_str()) != 0) {
+      return false;
+    }
+  }
+  for (const std::string& name : *wanted) {
+    const auto value = attributeValue(source.fd_, name);
+    if (!value || ::fsetxattr(fd_, name.c_str(), value->data(), value->size(), 0) != 0) {
+      return false;
+    }
+  }
+  return true;
+}
+
+bool FileHandle::isAt(const fs::path& path) {
+  struct stat there {};
+  return ::stat(path.c_str(), &there) == 0 && identityOf(there) == identityOf(status());
+}
+
 void FileHandle::syncToDisk(FileStep step) {
   const int fake = fault::injected(step);
   if (fake > 0) throwOsError(fake, path_);
   if (::fsync(fd_) < 0) throwOsError(errno, path_);
+}
+
+void FileHandle::truncate(off_t size) {
+  const int fake = fault::injected(FileStep::Write);
+  if (fake > 0) throwOsError(fake, path_);
+  if (::ftruncate(fd_, size) < 0) throwOsError(errno, path_);
 }
 
 void FileHandle::close() {

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <filesystem>
 #include <functional>
+#include <optional>
 
 namespace quorvane::save {
 
@@ -28,6 +29,10 @@ enum class FileStep {
   OpenFolder,
   SyncFolder,
   Close,
+  SetOwner,
+  CopyAttributes,
+  CreateJournal,
+  Remove,
 };
 
 namespace fault {
@@ -49,6 +54,24 @@ int injected(FileStep step);
 // case, else `path` unchanged. Old games write SAVE3.GAM where we look for save3.gam.
 std::filesystem::path resolveNameIgnoringCase(const std::filesystem::path& path);
 
+// Refuses (code 5) to follow a symbolic link at `path` that someone else may have planted: in a
+// folder that everyone may write to and that has the sticky bit, a link is followed only when
+// it belongs to the folder's owner or to the user running the tool. Checks each link of a chain.
+void refusePlantedLinks(const std::filesystem::path& path);
+
+// What tells one file from another on the same machine.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+inline FileIdentity identityOf(const struct stat& st) {
+  return {st.st_dev, st.st_ino};
+}
+
+// Removes a file; a failure throws EInOutError.
+void removeFile(const std::filesystem::path& path);
+
 // An open file descriptor; every call is checked and a failure throws EInOutError.
 class FileHandle {
  public:
@@ -63,8 +86,10 @@ class FileHandle {
   // Opens an existing file (`flags` as for open(2); O_CLOEXEC is added).
   static FileHandle open(const std::filesystem::path& path, int flags,
                          FileStep step = FileStep::Open);
-  // Like open(), but returns an empty handle instead of throwing when the file is missing.
-  static FileHandle openIfExists(const std::filesystem::path& path, int flags);
+  // Opens an existing regular file (`flags` O_RDONLY or O_RDWR) without ever blocking: a
+  // folder, FIFO, socket or device, also one reached through a link, is refused with code 5
+  // before anything is read from it, and so is a link planted by another user.
+  static FileHandle openRegular(const std::filesystem::path& path, int flags);
 
   bool isOpen() const noexcept { return fd_ >= 0; }
   int fd() const noexcept { return fd_; }
@@ -81,12 +106,22 @@ class FileHandle {
   // Writes all `size` bytes at `offset`; fewer stored fails with kErrorShortWrite.
   void writeAt(const void* buffer, std::size_t size, off_t offset);
   void setMode(mode_t mode);
+  // Gives the file to `uid` and `gid` (-1 keeps one); false when we may not.
+  bool setOwner(uid_t uid, gid_t gid);
+  // Makes the file's extended attributes (its access control list among them) those of
+  // `source`: copies each one and removes any the source lacks. False where one cannot be
+  // copied or removed; the attributes are then partly copied.
+  bool copyAttributesFrom(FileHandle& source);
+  // True when `path` names this very file.
+  bool isAt(const std::filesystem::path& path);
   void syncToDisk(FileStep step = FileStep::Sync);
+  void truncate(off_t size);
   // Closes and checks the result; the handle is empty afterwards, whatever the result.
   void close();
+  // Closes without checking; for a file that was only read, whose close has nothing to report.
+  void closeQuietly() noexcept;
 
  private:
-  void closeQuietly() noexcept;
   void lock(int kind);
   int fd_ = -1;
   std::filesystem::path path_;

@@ -105,13 +105,13 @@ std::optional<int> recordedLevel(const SaveImage& image, int player, int area,
   return level;
 }
 
-void runPatchCommand(const PatchInputs& inputs, SaveImage& image, const TechIdSource& ids,
-                     const std::filesystem::path& gameDir) {
+SaveFile::Report runPatchCommand(const PatchInputs& inputs, SaveImage& image,
+                                 const TechIdSource& ids, const std::filesystem::path& gameDir) {
   std::optional<std::filesystem::path> path = slotPath(inputs.slot, gameDir);
   if (path) path = resolveNameIgnoringCase(*path);
-  readSave(path, image);
+  SaveFile save = SaveFile::openAndRead(path, image);
   patchPlayers(image, inputs, ids);
-  writeSave(path, image);
+  return save.write(image);
 }
 
 }  // namespace quorvane::save

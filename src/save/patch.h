@@ -67,10 +67,10 @@ void patchPlayers(SaveImage& image, const PatchInputs& inputs, const TechIdSourc
 std::optional<int> recordedLevel(const SaveImage& image, int player, int area,
                                  const TechIdSource& ids);
 
-// The command button's work: read the slot's save into `image`, patch it, write it back.
-// `gameDir` is the folder of the saves ("..", the parent of the working folder, in the
-// window).
-void runPatchCommand(const PatchInputs& inputs, SaveImage& image, const TechIdSource& ids,
-                     const std::filesystem::path& gameDir);
+// The command button's work: read the slot's save into `image`, patch it, write it back, the
+// save locked throughout. `gameDir` is the folder of the saves ("..", the parent of the working
+// folder, in the window). The report tells of trouble after the new save was in place.
+SaveFile::Report runPatchCommand(const PatchInputs& inputs, SaveImage& image,
+                                 const TechIdSource& ids, const std::filesystem::path& gameDir);
 
 }  // namespace quorvane::save

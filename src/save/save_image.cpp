@@ -10,7 +10,9 @@
 #include <system_error>
 #include <vector>
 
+#include "save/interrupt_cleanup.h"
 #include "save/io_error.h"
+#include "save/journal.h"
 #include "save/os_file.h"
 
 namespace fs = std::filesystem;
@@ -47,17 +49,11 @@ FileHandle createTemporaryBeside(const fs::path& target) {
   for (int attempt = 0;; ++attempt) {
     const fs::path name = temporaryNameFor(target);
     try {
-      return FileHandle::open(name, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, FileStep::CreateTemp);
+      return FileHandle::open(name, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, FileStep::CreateTemp);
     } catch (const EInOutError& e) {
       if (e.ErrorCode() != 80 || attempt >= 16) throw;  // 80: the name exists, draw another
     }
   }
-}
-
-mode_t currentUmask() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return mask;
 }
 
 // Removes what a write of this save that was killed half-way left behind. Called with the
@@ -65,19 +61,17 @@ mode_t currentUmask() {
 // that file has become the save, so any such file found now belongs to no running write.
 void removeLeftoverTemporaries(const fs::path& target) {
   const std::string prefix = temporaryPrefixFor(target);
+  const std::string journal = Journal::pathFor(target).filename().string();
   std::error_code ec;
   const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
   for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
        it.increment(ec)) {
     const std::string name = it->path().filename().string();
-    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0) {
+    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
+        name != journal) {
       ::unlink(it->path().c_str());
     }
   }
-}
-
-bool isFolderRefusal(int code) {
-  return code == kErrorAccessDenied;
 }
 
 // Copies the bytes of `from` past the image to the same place in `to`.
@@ -86,7 +80,7 @@ void copyTail(FileHandle& from, FileHandle& to, off_t fileSize) {
   off_t offset = static_cast<off_t>(kSaveImageSize);
   while (offset < fileSize) {
     const std::size_t n = from.readAt(buffer.data(), buffer.size(), offset);
-    if (n == 0) break;  // the file shrank meanwhile; what is there is copied
+    if (n == 0) break;
     to.writeAt(buffer.data(), n, offset);
     offset += static_cast<off_t>(n);
   }
@@ -98,38 +92,9 @@ void renameOver(const fs::path& from, const fs::path& to) {
   if (::rename(from.c_str(), to.c_str()) < 0) throwOsError(errno, to);
 }
 
-// Makes the rename durable: without it a crash can bring back the old name's entry.
-void syncFolderOf(const fs::path& target) {
-  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
-  FileHandle dir = FileHandle::open(folder, O_RDONLY | O_DIRECTORY, FileStep::OpenFolder);
-  dir.syncToDisk(FileStep::SyncFolder);
-  dir.close();
-}
-
-// Opens the save for writing and takes its lock; a save that does not exist gives a closed
-// handle. A write that ends between our open and our lock has renamed a new file over the save,
-// so the lock we hold is that of the old file and guards nothing: the current file is opened
-// and locked again, and a save replaced that often counts as in use by another program.
-FileHandle openAndLockCurrentSave(const fs::path& target, struct stat& saveStatus) {
-  for (int attempt = 0; attempt < 8; ++attempt) {
-    FileHandle save = FileHandle::openIfExists(target, O_RDWR);
-    if (!save.isOpen()) return save;
-    save.lockExclusiveNoWait();
-    saveStatus = save.status();
-    struct stat current {};
-    if (::stat(target.c_str(), &current) == 0 && current.st_dev == saveStatus.st_dev &&
-        current.st_ino == saveStatus.st_ino) {
-      return save;
-    }
-  }
-  throw EInOutError(kErrorSharingViolation);
-}
-
-void writeInPlace(FileHandle& save, const SaveImage& image) {
-  save.writeAt(image.data(), image.size(), 0);
-  save.syncToDisk();
-  save.close();
-}
+constexpr const char* kFolderNotFlushed =
+    "the save is patched, but its folder could not be flushed to disk: a crash now may bring "
+    "back the old save";
 
 }  // namespace
 
@@ -138,70 +103,177 @@ std::optional<fs::path> slotPath(int itemIndex, const fs::path& gameDir) {
   return gameDir / ("save" + std::to_string(itemIndex + 1) + ".gam");
 }
 
-namespace {
-// Opens the save with `flags`, holds `lock` while it is open and fills the image.
-template <typename Lock>
-void readImage(const std::optional<fs::path>& path, SaveImage& image, int flags, Lock lock) {
+SaveFile::SaveFile(fs::path target, FileHandle file, const struct stat& status)
+    : target_(std::move(target)), file_(std::move(file)), status_(status) {}
+
+SaveFile SaveFile::openAndRead(const std::optional<fs::path>& path, SaveImage& image) {
   if (!path) throw EInOutError(kErrorNoFileName);
-  FileHandle file = FileHandle::open(*path, flags);
-  lock(file);
-  if (file.readAt(image.data(), image.size(), 0) < image.size()) {
+  // A write that ends between our open and our lock has put a new file in the save's place, so
+  // the lock we hold is that of the old file and guards nothing: the current file is opened
+  // and locked again, and a save replaced that often counts as in use by another program.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    FileHandle file = FileHandle::openRegular(*path, O_RDWR);
+    const struct stat status = file.status();
+    // No write permission for anyone is the read-only attribute: it stops root too.
+    if ((status.st_mode & 0222) == 0) throw EInOutError(kErrorAccessDenied);
+    file.lockExclusiveNoWait();
+    fs::path target = replacementTarget(*path);
+    if (!file.isAt(target)) continue;
+    SaveFile save(std::move(target), std::move(file), status);
+    save.putBackCutShortWrite();
+    removeLeftoverTemporaries(save.target_);
+    if (save.file_.readAt(image.data(), image.size(), 0) < image.size()) {
+      throw EInOutError(kErrorReadBeyondEnd);
+    }
+    return save;
+  }
+  throw EInOutError(kErrorSharingViolation);
+}
+
+void SaveFile::putBackCutShortWrite() {
+  auto old = std::make_unique<SaveImage>();
+  switch (Journal::find(target_, file_, status_, *old)) {
+    case Journal::Found::Whole:
+      file_.writeAt(old->data(), old->size(), 0);
+      file_.syncToDisk();
+      removeFile(Journal::pathFor(target_));
+      break;
+    case Journal::Found::Stale:
+      removeFile(Journal::pathFor(target_));
+      break;
+    case Journal::Found::Nothing:
+    case Journal::Found::NotOurs:
+      break;
+  }
+}
+
+// A new file that takes the save's place with everything the save had, written and flushed;
+// none where the folder takes no new file or the new file could not be given the save's owner,
+// group or attributes. Throws for any other failure, leaving nothing behind.
+std::optional<SaveFile::Replacement> SaveFile::prepareReplacement(const SaveImage& image) {
+  FileHandle temp;
+  try {
+    temp = createTemporaryBeside(target_);
+  } catch (const EInOutError& e) {
+    if (e.ErrorCode() == kErrorAccessDenied) return std::nullopt;
+    throw;
+  }
+  Replacement replacement{temp.path(), std::make_unique<interrupt::PendingRemoval>(temp.path())};
+  try {
+    if (!takeOwnerModeAndAttributes(temp)) {
+      temp.closeQuietly();
+      ::unlink(replacement.path.c_str());
+      return std::nullopt;
+    }
+    temp.writeAt(image.data(), image.size(), 0);
+    copyTail(file_, temp, status_.st_size);
+    temp.syncToDisk();
+    temp.close();
+  } catch (...) {
+    ::unlink(replacement.path.c_str());
+    throw;
+  }
+  return replacement;
+}
+
+// Gives `temp` the save's owner, group, mode and extended attributes; false where it cannot.
+bool SaveFile::takeOwnerModeAndAttributes(FileHandle& temp) {
+  const struct stat made = temp.status();
+  if ((made.st_uid != status_.st_uid || made.st_gid != status_.st_gid) &&
+      !temp.setOwner(status_.st_uid, status_.st_gid)) {
+    return false;
+  }
+  // The mode after the owner: a change of owner clears the set-id bits.
+  temp.setMode(status_.st_mode & 07777);
+  return temp.copyAttributesFrom(file_);
+}
+
+SaveFile::Report SaveFile::write(const SaveImage& image) {
+  // Whatever the outcome, the save is let go: a failed write blocks no later patch.
+  struct ReleaseAtEnd {
+    FileHandle& file;
+    ~ReleaseAtEnd() { file.closeQuietly(); }
+  } release{file_};
+  if (!file_.isAt(target_)) throw EInOutError(kErrorSharingViolation);
+  Report report;
+  // A rename would split a save with more than one name from its other names.
+  std::optional<Replacement> replacement;
+  if (status_.st_nlink == 1) replacement = prepareReplacement(image);
+  if (!replacement) {
+    writeInPlace(image, report);
+    return report;
+  }
+  try {
+    // Another program may have put a file of its own in the save's place meanwhile.
+    if (!file_.isAt(target_)) throw EInOutError(kErrorSharingViolation);
+    renameOver(replacement->path, target_);
+  } catch (...) {
+    ::unlink(replacement->path.c_str());
+    throw;
+  }
+  replacement->removal->disarm();
+  // The new image is the save now; what fails from here on does not undo that.
+  try {
+    syncFolderOf(target_);
+  } catch (const EInOutError&) {
+    report.warnings.push_back(kFolderNotFlushed);
+  }
+  return report;
+}
+
+void SaveFile::writeInPlace(const SaveImage& image, Report& report) {
+  auto old = std::make_unique<SaveImage>();
+  if (file_.readAt(old->data(), old->size(), 0) < old->size()) {
+    throw EInOutError(kErrorReadBeyondEnd);
+  }
+  if (!file_.isAt(target_)) throw EInOutError(kErrorSharingViolation);
+  // A folder that takes no new file takes no journal either: the save is then written in place
+  // unguarded against a crash, the only way such a folder lets it be patched at all.
+  std::optional<Journal> journal;
+  try {
+    journal.emplace(Journal::create(target_, file_, status_, *old));
+  } catch (const EInOutError& e) {
+    if (e.ErrorCode() != kErrorAccessDenied) throw;
+  }
+  {
+    interrupt::PendingRestore restore(file_.fd(), old->data(), old->size());
+    try {
+      file_.writeAt(image.data(), image.size(), 0);
+      file_.syncToDisk();
+    } catch (...) {
+      // Put the old image back; where even that fails the journal stays for the next patch.
+      bool restored = false;
+      try {
+        file_.writeAt(old->data(), old->size(), 0);
+        file_.syncToDisk();
+        restored = true;
+      } catch (const EInOutError&) {
+      }
+      if (journal && restored) journal->discard();
+      throw;
+    }
+    restore.disarm();
+  }
+  if (journal && !journal->discard()) report.warnings.push_back(kFolderNotFlushed);
+}
+
+ReadOnlyResult readSaveReadOnly(const std::optional<fs::path>& path, SaveImage& image) {
+  if (!path) throw EInOutError(kErrorNoFileName);
+  FileHandle file = FileHandle::openRegular(*path, O_RDONLY);
+  file.lockSharedNoWait();
+  const struct stat status = file.status();
+  ReadOnlyResult result;
+  try {
+    result.fromJournal =
+        Journal::find(replacementTarget(*path), file, status, image) == Journal::Found::Whole;
+  } catch (const EInOutError&) {
+    // A journal we may not read is not ours to show.
+  }
+  if (!result.fromJournal && file.readAt(image.data(), image.size(), 0) < image.size()) {
     throw EInOutError(kErrorReadBeyondEnd);
   }
   file.close();
-}
-}  // namespace
-
-void readSave(const std::optional<fs::path>& path, SaveImage& image) {
-  readImage(path, image, O_RDWR, [](FileHandle& file) { file.lockExclusiveNoWait(); });
-}
-
-void readSaveReadOnly(const std::optional<fs::path>& path, SaveImage& image) {
-  readImage(path, image, O_RDONLY, [](FileHandle& file) { file.lockSharedNoWait(); });
-}
-
-void writeSave(const std::optional<fs::path>& path, const SaveImage& image) {
-  if (!path) throw EInOutError(kErrorNoFileName);
-  const fs::path target = replacementTarget(*path);
-
-  // Opening the save for writing proves we may replace it and lets us hold its lock until the
-  // new image has taken its place. A save that has vanished since the read is created anew.
-  struct stat saveStatus {};
-  FileHandle save = openAndLockCurrentSave(target, saveStatus);
-  if (save.isOpen()) removeLeftoverTemporaries(target);
-
-  FileHandle temp;
-  try {
-    temp = createTemporaryBeside(target);
-  } catch (const EInOutError& e) {
-    if (!save.isOpen() || !isFolderRefusal(e.ErrorCode())) throw;
-    writeInPlace(save, image);
-    return;
-  }
-
-  const fs::path tempPath = temp.path();
-  try {
-    temp.writeAt(image.data(), image.size(), 0);
-    if (save.isOpen()) {
-      copyTail(save, temp, saveStatus.st_size);
-      if ((saveStatus.st_uid != ::geteuid() || saveStatus.st_gid != ::getegid()) &&
-          ::fchown(temp.fd(), saveStatus.st_uid, saveStatus.st_gid) != 0) {
-        // Only a privileged user can give a file away; the save then changes owner, as any
-        // program that rewrites a file of another user does.
-      }
-      temp.setMode(saveStatus.st_mode & 07777);
-    } else {
-      temp.setMode(0666 & ~currentUmask());
-    }
-    temp.syncToDisk();
-    temp.close();
-    renameOver(tempPath, target);
-  } catch (...) {
-    ::unlink(tempPath.c_str());
-    throw;
-  }
-  syncFolderOf(target);
-  if (save.isOpen()) save.close();
+  return result;
 }
 
 }  // namespace quorvane::save

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -70,14 +71,11 @@ std::vector<std::string> folderEntries(const fs::path& folder) {
   return names;
 }
 
-int runUnprivileged(const std::function<int()>& step) {
+int runInChild(const std::function<int()>& step, unsigned limitSeconds) {
   const pid_t pid = ::fork();
   if (pid < 0) return -1;
   if (pid == 0) {
-    if (::geteuid() == 0) {
-      if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0)
-        ::_exit(250);
-    }
+    ::alarm(limitSeconds);
     int result = 255;
     try {
       result = step();
@@ -87,8 +85,19 @@ int runUnprivileged(const std::function<int()>& step) {
     ::_exit(result);
   }
   int status = 0;
-  if (::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
-  return WEXITSTATUS(status);
+  if (::waitpid(pid, &status, 0) != pid) return -1;
+  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) return kTimedOut;
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+int runUnprivileged(const std::function<int()>& step) {
+  return runInChild([&] {
+    if (::geteuid() == 0) {
+      if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0)
+        return 250;
+    }
+    return step();
+  });
 }
 
 ProcessResult runProcess(const std::vector<std::string>& argv, const fs::path& workDir) {

@@ -38,8 +38,17 @@ std::vector<std::uint8_t> makeSave(int playerCount, std::uint8_t status = 2);
 // Names of the entries of a folder, sorted.
 std::vector<std::string> folderEntries(const std::filesystem::path& folder);
 
-// Runs `step` in a child process as an unprivileged user (uid and gid 65534 when the tests run
-// as root, the current user otherwise) and returns its result; -1 if the child died.
+// The unprivileged user the tests act as when they run as root (nobody, nogroup).
+inline constexpr unsigned kOtherUser = 65534;
+
+// Runs `step` in a child process and returns its result (0..255); -1 if the child died. A step
+// still running after `limitSeconds` is killed and gives kTimedOut: the limit only turns a hang
+// into a failure, it is never what a test measures.
+inline constexpr int kTimedOut = -2;
+int runInChild(const std::function<int()>& step, unsigned limitSeconds = 60);
+
+// Runs `step` in a child process as an unprivileged user (uid and gid kOtherUser when the
+// tests run as root, the current user otherwise) and returns its result; -1 if the child died.
 int runUnprivileged(const std::function<int()>& step);
 
 struct ProcessResult {

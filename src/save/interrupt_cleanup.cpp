@@ -1,0 +1,104 @@
+#include "save/interrupt_cleanup.h"
+
+#include <signal.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstring>
+
+namespace quorvane::save::interrupt {
+
+namespace {
+
+constexpr int kRemovalSlots = 2;
+constexpr std::size_t kMaxPath = 4096;
+
+// The state a handler reads. Each slot's path is written in full before the slot is armed,
+// and the handler runs on the thread that arms and disarms, so the flags order it.
+struct Removal {
+  char path[kMaxPath];
+  std::atomic<bool> armed{false};
+};
+Removal removals[kRemovalSlots];
+
+std::atomic<bool> restoreArmed{false};
+int restoreFd = -1;
+const unsigned char* restoreBytes = nullptr;
+std::size_t restoreSize = 0;
+
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+bool restoreOldBytes() {
+  std::size_t done = 0;
+  while (done < restoreSize) {
+    const ssize_t n =
+        ::pwrite(restoreFd, restoreBytes + done, restoreSize - done, static_cast<off_t>(done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    done += static_cast<std::size_t>(n);
+  }
+  return ::fsync(restoreFd) == 0;
+}
+
+void onSignal(int sig) {
+  const int savedErrno = errno;
+  bool removalsAllowed = true;
+  if (restoreArmed.load()) removalsAllowed = restoreOldBytes();
+  for (Removal& removal : removals) {
+    if (removalsAllowed && removal.armed.exchange(false)) ::unlink(removal.path);
+  }
+  errno = savedErrno;
+  // End as the signal would have ended us.
+  ::signal(sig, SIG_DFL);
+  ::raise(sig);
+}
+
+}  // namespace
+
+void installCleanupHandlers() {
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  ::sigemptyset(&action.sa_mask);
+  // One cleanup at a time: the other signals wait until the first one has ended the program.
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaddset(&action.sa_mask, sig);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &action, nullptr);
+  ::signal(SIGXFSZ, SIG_IGN);
+}
+
+PendingRemoval::PendingRemoval(const std::filesystem::path& path) : slot_(-1) {
+  const std::string& text = path.native();
+  if (text.size() >= kMaxPath) return;  // too long to remember; left for the next patch
+  for (int i = 0; i < kRemovalSlots; ++i) {
+    if (removals[i].armed.load()) continue;
+    std::memcpy(removals[i].path, text.c_str(), text.size() + 1);
+    removals[i].armed.store(true);
+    slot_ = i;
+    return;
+  }
+}
+
+PendingRemoval::~PendingRemoval() {
+  disarm();
+}
+
+void PendingRemoval::disarm() noexcept {
+  if (slot_ >= 0) removals[slot_].armed.store(false);
+  slot_ = -1;
+}
+
+PendingRestore::PendingRestore(int fd, const void* bytes, std::size_t size) {
+  restoreFd = fd;
+  restoreBytes = static_cast<const unsigned char*>(bytes);
+  restoreSize = size;
+  restoreArmed.store(true);
+}
+
+PendingRestore::~PendingRestore() {
+  disarm();
+}
+
+void PendingRestore::disarm() noexcept {
+  restoreArmed.store(false);
+}
+
+}  // namespace quorvane::save::interrupt
