@@ -1,6 +1,7 @@
 #include "catalogue/name_list_file.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "save/io_error.h"
 #include "support/test_support.h"
@@ -138,6 +139,28 @@ TEST(NameListFile, FoundIgnoringCaseAndMissingGivesFileNotFound) {
   } catch (const save::EInOutError& e) {
     EXPECT_EQ(e.ErrorCode(), 2);
     EXPECT_STREQ(e.what(), "File not found");
+  }
+}
+
+// A name list that is not a regular file is refused at once with 5: a FIFO would block the
+// open (the window would freeze) and a device such as /dev/zero never ends.
+TEST(NameListFile, AnythingButARegularFileIsRefusedAtOnce) {
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "fifo.txt").c_str(), 0666), 0);
+  std::filesystem::create_symlink("fifo.txt", dir / "tech.txt");
+  std::filesystem::create_symlink("/dev/zero", dir / "zero.txt");
+  std::filesystem::create_directory(dir / "folder.txt");
+  for (const char* name : {"fifo.txt", "tech.txt", "zero.txt", "folder.txt"}) {
+    SCOPED_TRACE(name);
+    const int code = quorvane::testing::runInChild([&] {
+      try {
+        NameListFile::open(dir / name).readLine();
+      } catch (const save::EInOutError& e) {
+        return e.ErrorCode();
+      }
+      return 0;
+    });
+    EXPECT_EQ(code, 5);
   }
 }
 

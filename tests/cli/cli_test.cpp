@@ -107,6 +107,41 @@ TEST_F(CliTest, ReadOnlySaveIsRefusedAndLeftAlone) {
   });
   EXPECT_EQ(outcome, 0);
   EXPECT_EQ(readBytes(game / "save1.gam"), before);
+  // No write permission for anyone stops whoever runs the tests too, root included.
+  struct stat st {};
+  ::stat((game / "save1.gam").c_str(), &st);
+  const ProcessResult r = cli({"patch", "--slot", "1", "--levels", "0,0,0,0,0,0,0,0"});
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.err, "File access denied.\n");
+  struct stat after {};
+  ::stat((game / "save1.gam").c_str(), &after);
+  EXPECT_EQ(after.st_ino, st.st_ino);
+  EXPECT_EQ(readBytes(game / "save1.gam"), before);
+}
+
+// None of these may make a command wait: each is refused at once, or the child is killed at
+// the limit and the test fails.
+TEST_F(CliTest, FilesThatAreNotRegularAreRefusedAtOnce) {
+  ASSERT_EQ(::mkfifo((game / "save1.gam").c_str(), 0666), 0);
+  fs::create_symlink("/dev/null", game / "save2.gam");
+  ASSERT_EQ(::mkfifo((tool() / "tech.txt").c_str(), 0666), 0);
+  const std::vector<std::string> commands[] = {
+      {"show", "--slot", "1"},
+      {"patch", "--slot", "1", "--no-tech"},
+      {"patch", "--slot", "2", "--no-tech"},
+      {"list"},
+  };
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command[0] + " " + (command.size() > 2 ? command[2] : ""));
+    EXPECT_EQ(testing::runInChild([&] {
+                const ProcessResult r = cli(command);
+                return r.exitStatus == 1 && r.err == "File access denied.\n" ? 0 : 1;
+              }),
+              0);
+  }
+  EXPECT_TRUE(fs::is_fifo(game / "save1.gam"));
+  EXPECT_TRUE(fs::is_symlink(game / "save2.gam"));
+  EXPECT_TRUE(fs::is_character_file("/dev/null"));
 }
 
 TEST_F(CliTest, BadArgumentsGiveUsageAndExitWithTwo) {

@@ -1,20 +1,25 @@
-// The crash-safe write under real processes: patches killed at random moments, and patches of
-// one slot racing each other. The save must always be one whole image, never a mix.
+// The crash-safe write under real processes: patches killed or signalled at every file step of
+// both ways of writing, killed at random moments, and patches of one slot racing each other.
+// The save must always be the old one or the new one, never a mix, and nothing may stay behind.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <random>
 
 #include "support/test_support.h"
+
+extern char** environ;
 
 namespace fs = std::filesystem;
 
@@ -27,49 +32,93 @@ using testing::readBytes;
 using testing::writeBytes;
 using Bytes = std::vector<std::uint8_t>;
 
-// A started process that waits at a gate until released, so that several start together.
 struct Child {
   pid_t pid = -1;
   int errPipe = -1;
 };
 
-// `gate` is the pipe that releases the child when its write end is closed, or {-1, -1}.
+struct SpawnOptions {
+  // Stop the child just before its N-th file step (the stepping build of the tool).
+  std::optional<long> stopAtStep;
+  // The pipe that releases the child when its write end is closed, so that several start
+  // together; {-1, -1} for none.
+  std::array<int, 2> gate = {-1, -1};
+  // A limit on the size of the files the child writes.
+  std::optional<rlim_t> fileSizeLimit;
+};
+
+SpawnOptions stoppingAt(long step) {
+  SpawnOptions options;
+  options.stopAtStep = step;
+  return options;
+}
+
 Child spawnCli(const std::vector<std::string>& args, const fs::path& workDir,
-               std::array<int, 2> gate = {-1, -1}) {
+               const SpawnOptions& options = {}) {
+  // Everything the child needs is made before the fork.
+  std::vector<std::string> env;
+  for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
+  if (options.stopAtStep)
+    env.push_back("QUORVANE_STOP_AT_STEP=" + std::to_string(*options.stopAtStep));
+  std::vector<char*> envp;
+  for (auto& e : env) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::vector<char*> argv{const_cast<char*>(QUORVANE_STEPPING_CLI)};
+  for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+
   int err[2];
   if (::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
     ::dup2(err[1], 2);
-    if (gate[0] >= 0) {
-      ::close(gate[1]);
+    if (options.gate[0] >= 0) {
+      ::close(options.gate[1]);
       char byte;
-      while (::read(gate[0], &byte, 1) > 0) {
+      while (::read(options.gate[0], &byte, 1) > 0) {
       }
     }
+    if (options.fileSizeLimit) {
+      const rlimit limit{*options.fileSizeLimit, *options.fileSizeLimit};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
     if (::chdir(workDir.c_str()) != 0) ::_exit(127);
-    std::vector<char*> argv{const_cast<char*>(QUORVANE_CLI)};
-    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
-    argv.push_back(nullptr);
-    ::execv(argv[0], argv.data());
+    ::execve(argv[0], argv.data(), envp.data());
     ::_exit(127);
   }
   ::close(err[1]);
   return {pid, err[0]};
 }
 
-// Waits for the child; its exit status (-1 if killed) and what it wrote on standard error.
-std::pair<int, std::string> reap(const Child& child) {
+struct Ended {
+  int exitStatus = -1;  // -1 when killed by a signal
+  int signal = 0;
   std::string err;
+};
+
+Ended reap(const Child& child) {
+  Ended ended;
   char buffer[256];
   ssize_t n;
   while ((n = ::read(child.errPipe, buffer, sizeof buffer)) > 0)
-    err.append(buffer, static_cast<std::size_t>(n));
+    ended.err.append(buffer, static_cast<std::size_t>(n));
   ::close(child.errPipe);
   int status = 0;
   ::waitpid(child.pid, &status, 0);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, err};
+  if (WIFEXITED(status)) ended.exitStatus = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) ended.signal = WTERMSIG(status);
+  return ended;
+}
+
+// Waits until the child stops at its step (true) or ends without reaching it (false).
+bool waitUntilStopped(const Child& child) {
+  int status = 0;
+  if (::waitpid(child.pid, &status, WUNTRACED) != child.pid) throw std::runtime_error("waitpid");
+  if (WIFSTOPPED(status)) return true;
+  // Ended: leave the status for reap() to find.
+  ::kill(child.pid, 0);
+  return false;
 }
 
 int roundsFromEnvironment(const char* name, int fallback) {
@@ -86,27 +135,147 @@ class CrashTest : public ::testing::Test {
   }
   fs::path tool() const { return game / "tool"; }
   fs::path savePath() const { return game / "save1.gam"; }
+  // The save before a round: the original, with a second name where the write must go in place.
+  void setUpSave(bool inPlace) {
+    fs::remove(game / "other.gam");
+    fs::remove(savePath());
+    writeBytes(savePath(), original);
+    if (inPlace) fs::create_hard_link(savePath(), game / "other.gam");
+  }
+  std::vector<std::string> cleanEntries(bool inPlace) const {
+    if (inPlace) return {"other.gam", "save1.gam", "tool"};
+    return {"save1.gam", "tool"};
+  }
   // The save after one whole run of the command on the original.
   Bytes resultOf(const std::vector<std::string>& args) {
-    writeBytes(savePath(), original);
-    const auto [status, err] = reap(spawnCli(args, tool()));
-    EXPECT_EQ(status, 0) << err;
+    setUpSave(false);
+    const Ended ended = reap(spawnCli(args, tool()));
+    EXPECT_EQ(ended.exitStatus, 0) << ended.err;
     return readBytes(savePath());
   }
+  // What show prints of the save as it is now.
+  std::string shown() {
+    const testing::ProcessResult r =
+        testing::runProcess({QUORVANE_CLI, "show", "--slot", "1"}, tool());
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    shownFromJournal += r.err.find("cut short") != std::string::npos;
+    return r.out;
+  }
+  int shownFromJournal = 0;
   testing::TempDir game;
   Bytes original;
-};
-
-TEST_F(CrashTest, KilledPatchLeavesTheOldSaveOrTheNewOneAndNoTemporaryForLong) {
   const std::vector<std::string> patch{"patch",     "--slot", "1",  "--preset",
                                        "maxed-out", "--cash", "500"};
+};
+
+// SIGKILL just before each file step in turn: right after the kill the save reads as the old
+// or the new one (through its journal where the write went in place), and the next patch
+// leaves exactly one of the two and nothing beside it.
+TEST_F(CrashTest, KillAtEveryFileStepOfEitherWayLeavesTheOldSaveOrTheNewOne) {
   const Bytes patched = resultOf(patch);
   ASSERT_NE(patched, original);
+  const std::string shownNew = shown();
+  setUpSave(false);
+  const std::string shownOld = shown();
+  ASSERT_NE(shownOld, shownNew);
+  for (const bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "in place behind a journal" : "a new file renamed over the save");
+    int steps = 0, torn = 0, leftovers = 0, sawOld = 0, sawNew = 0;
+    for (long step = 1;; ++step) {
+      setUpSave(inPlace);
+      const Child child = spawnCli(patch, tool(), stoppingAt(step));
+      if (!waitUntilStopped(child)) {
+        const Ended ended = reap(child);
+        ASSERT_EQ(ended.exitStatus, 0) << ended.err;
+        ASSERT_EQ(readBytes(savePath()), patched);
+        break;
+      }
+      ++steps;
+      ::kill(child.pid, SIGKILL);
+      reap(child);
+      if (!inPlace) {
+        // A rename replaces the save whole: it is never torn, not even before the next patch.
+        const Bytes now = readBytes(savePath());
+        torn += now != original && now != patched;
+      }
+      const std::string shownNow = shown();
+      torn += shownNow != shownOld && shownNow != shownNew;
+      const Ended next = reap(spawnCli({"patch", "--slot", "1", "--no-tech"}, tool()));
+      ASSERT_EQ(next.exitStatus, 0) << next.err;
+      const Bytes after = readBytes(savePath());
+      sawOld += after == original;
+      sawNew += after == patched;
+      torn += after != original && after != patched;
+      leftovers += folderEntries(game.path()) != cleanEntries(inPlace);
+      if (inPlace) torn += readBytes(game / "other.gam") != after;
+    }
+    std::printf("%s: killed at %d steps: old %d, new %d, torn %d, left behind %d\n",
+                inPlace ? "in place" : "renamed", steps, sawOld, sawNew, torn, leftovers);
+    EXPECT_GT(steps, 10);
+    // Kills between the journal and its removal leave a journal that show reads and names.
+    EXPECT_EQ(shownFromJournal > 0, inPlace);
+    shownFromJournal = 0;
+    EXPECT_EQ(torn, 0);
+    EXPECT_EQ(leftovers, 0);
+    // Every step is reached in the same order each run, so both outcomes always occur.
+    EXPECT_GT(sawOld, 0);
+    EXPECT_GT(sawNew, 0);
+  }
+}
 
-  // How long a whole run takes here, so that the kills spread from its start to past its end.
+// SIGINT, SIGTERM or SIGHUP just before each file step: the program takes back what it did,
+// leaves nothing beside the save, and ends with the signal.
+TEST_F(CrashTest, SignalAtEveryFileStepTakesTheWriteBackAndEndsWithTheSignal) {
+  const Bytes patched = resultOf(patch);
+  const int signals[] = {SIGINT, SIGTERM, SIGHUP};
+  for (const bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "in place behind a journal" : "a new file renamed over the save");
+    int sawOld = 0, sawNew = 0;
+    for (long step = 1;; ++step) {
+      const int sig = signals[step % 3];
+      SCOPED_TRACE("step " + std::to_string(step) + ", signal " + std::to_string(sig));
+      setUpSave(inPlace);
+      const Child child = spawnCli(patch, tool(), stoppingAt(step));
+      if (!waitUntilStopped(child)) {
+        reap(child);
+        break;
+      }
+      ::kill(child.pid, sig);
+      ::kill(child.pid, SIGCONT);
+      const Ended ended = reap(child);
+      EXPECT_EQ(ended.signal, sig) << ended.exitStatus << " " << ended.err;
+      EXPECT_EQ(folderEntries(game.path()), cleanEntries(inPlace));
+      const Bytes now = readBytes(savePath());
+      EXPECT_TRUE(now == original || now == patched);
+      sawOld += now == original;
+      sawNew += now == patched;
+    }
+    EXPECT_GT(sawOld, 10);
+    EXPECT_GT(sawNew, 0);
+  }
+}
+
+TEST_F(CrashTest, WriteBeyondTheFileSizeLimitFailsAndLeavesTheOldSave) {
+  for (const bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "in place" : "renamed");
+    setUpSave(inPlace);
+    SpawnOptions limited;
+    limited.fileSizeLimit = 100'000;
+    const Ended ended = reap(spawnCli(patch, tool(), limited));
+    EXPECT_EQ(ended.exitStatus, 1);
+    EXPECT_EQ(ended.err, "I/O error 223.\n");
+    EXPECT_EQ(readBytes(savePath()), original);
+    EXPECT_EQ(folderEntries(game.path()), cleanEntries(inPlace));
+  }
+}
+
+// For breadth beyond the file steps: kills at random moments, from the start of a run to past
+// its end. Only what must hold at any moment is asserted, never how the kills fell.
+TEST_F(CrashTest, KilledAtRandomMomentsNeverTornNothingLeftAfterTheNextPatch) {
+  const Bytes patched = resultOf(patch);
   std::vector<double> runs;
   for (int i = 0; i < 5; ++i) {
-    writeBytes(savePath(), original);
+    setUpSave(false);
     const auto start = std::chrono::steady_clock::now();
     reap(spawnCli(patch, tool()));
     runs.push_back(
@@ -119,75 +288,82 @@ TEST_F(CrashTest, KilledPatchLeavesTheOldSaveOrTheNewOneAndNoTemporaryForLong) {
   const int rounds = roundsFromEnvironment("QUORVANE_KILL_ROUNDS", 40);
   std::mt19937 random(12345);
   std::uniform_real_distribution<double> delay(0, span);
-  int torn = 0, sawOld = 0, sawNew = 0, leftovers = 0;
+  int torn = 0, leftovers = 0;
   for (int round = 0; round < rounds; ++round) {
-    writeBytes(savePath(), original);
+    const bool inPlace = round % 2 == 1;
+    setUpSave(inPlace);
     const Child child = spawnCli(patch, tool());
-    const auto wait = std::chrono::duration<double, std::micro>(delay(random));
-    const auto until = std::chrono::steady_clock::now() + wait;
+    const auto until =
+        std::chrono::steady_clock::now() + std::chrono::duration<double, std::micro>(delay(random));
     while (std::chrono::steady_clock::now() < until) {
     }
     ::kill(child.pid, SIGKILL);
     reap(child);
+    const Ended next = reap(spawnCli({"patch", "--slot", "1", "--no-tech"}, tool()));
+    ASSERT_EQ(next.exitStatus, 0) << next.err;
     const Bytes now = readBytes(savePath());
-    if (now == original) {
-      ++sawOld;
-    } else if (now == patched) {
-      ++sawNew;
-    } else {
-      ++torn;
-    }
-    if (folderEntries(game.path()).size() > 2) ++leftovers;
-    // The next command is not misled by what the kill left, and clears it away.
-    const auto [status, err] = reap(spawnCli({"patch", "--slot", "1", "--no-tech"}, tool()));
-    ASSERT_EQ(status, 0) << err;
-    ASSERT_EQ(folderEntries(game.path()), (std::vector<std::string>{"save1.gam", "tool"}));
-    ASSERT_EQ(readBytes(savePath()), now);
+    torn += now != original && now != patched;
+    leftovers += folderEntries(game.path()) != cleanEntries(inPlace);
   }
-  std::printf("kills %d: old %d, new %d, torn %d, temporaries left by a kill %d\n", rounds, sawOld,
-              sawNew, torn, leftovers);
+  std::printf("kills at random moments %d: torn %d, left behind after the next patch %d\n", rounds,
+              torn, leftovers);
   EXPECT_EQ(torn, 0);
-  EXPECT_GT(sawOld, 0);
-  EXPECT_GT(sawNew, 0);
+  EXPECT_EQ(leftovers, 0);
 }
 
-TEST_F(CrashTest, RacingPatchesOfOneSlotEndInOneWholeResult) {
-  const char* presets[] = {"pre-warp", "average", "advanced", "maxed-out"};
-  std::vector<std::vector<std::string>> commands;
-  std::vector<Bytes> results;
-  for (int i = 0; i < 4; ++i) {
-    commands.push_back(
-        {"patch", "--slot", "1", "--preset", presets[i], "--cash", std::to_string(100 * (i + 1))});
-    results.push_back(resultOf(commands.back()));
-  }
+// Writers that differ only in cash: one sets it, the others leave it. Every writer either
+// succeeds or is refused with 32; when the one that sets the cash succeeds, its cash is in the
+// save at the end (no later writer overwrote it with a stale image), and the save is always one
+// whole result.
+TEST_F(CrashTest, RacingPatchesOfOneSlotLoseNoSuccessAndNeverMix) {
+  std::vector<std::string> withCash = patch;
+  std::vector<std::string> withoutCash{"patch", "--slot", "1", "--preset", "maxed-out"};
+  const Bytes resultWithCash = resultOf(withCash);
+  const Bytes resultWithoutCash = resultOf(withoutCash);
   const int rounds = roundsFromEnvironment("QUORVANE_RACE_ROUNDS", 100);
-  int mixed = 0, refused = 0;
-  for (int processes : {2, 4}) {
-    for (int round = 0; round < rounds; ++round) {
-      writeBytes(savePath(), original);
-      std::array<int, 2> gate;
-      ASSERT_EQ(::pipe2(gate.data(), O_CLOEXEC), 0);
-      std::vector<Child> children;
-      for (int i = 0; i < processes; ++i) children.push_back(spawnCli(commands[i], tool(), gate));
-      ::close(gate[0]);
-      ::close(gate[1]);  // go
-      std::vector<bool> succeeded;
-      for (const Child& child : children) {
-        const auto [status, err] = reap(child);
-        ASSERT_TRUE(status == 0 || (status == 1 && err == "I/O error 32.\n"))
-            << status << " " << err;
-        succeeded.push_back(status == 0);
-        refused += status == 1;
+  int mixed = 0, lost = 0, refused = 0, cashWon = 0;
+  for (const bool inPlace : {false, true}) {
+    for (int processes : {2, 4}) {
+      for (int round = 0; round < rounds; ++round) {
+        setUpSave(inPlace);
+        std::array<int, 2> gate;
+        ASSERT_EQ(::pipe2(gate.data(), O_CLOEXEC), 0);
+        std::vector<Child> children;
+        for (int i = 0; i < processes; ++i) {
+          SpawnOptions together;
+          together.gate = gate;
+          children.push_back(spawnCli(i == 0 ? withCash : withoutCash, tool(), together));
+        }
+        ::close(gate[0]);
+        ::close(gate[1]);  // go
+        std::vector<bool> succeeded;
+        for (const Child& child : children) {
+          const Ended ended = reap(child);
+          ASSERT_TRUE(ended.exitStatus == 0 ||
+                      (ended.exitStatus == 1 && ended.err == "I/O error 32.\n"))
+              << ended.exitStatus << " " << ended.err;
+          succeeded.push_back(ended.exitStatus == 0);
+          refused += ended.exitStatus == 1;
+        }
+        const Bytes now = readBytes(savePath());
+        const bool anyWithoutCash =
+            std::find(succeeded.begin() + 1, succeeded.end(), true) != succeeded.end();
+        if (succeeded[0]) {
+          ++cashWon;
+          lost += now != resultWithCash;
+        } else if (anyWithoutCash) {
+          mixed += now != resultWithoutCash;
+        } else {
+          mixed += now != original;
+        }
+        mixed += now != original && now != resultWithCash && now != resultWithoutCash;
+        ASSERT_EQ(folderEntries(game.path()), cleanEntries(inPlace));
       }
-      const Bytes now = readBytes(savePath());
-      bool oneWhole = false;
-      for (int i = 0; i < processes; ++i)
-        oneWhole = oneWhole || (succeeded[i] && now == results[i]);
-      mixed += !oneWhole;
-      ASSERT_EQ(folderEntries(game.path()), (std::vector<std::string>{"save1.gam", "tool"}));
     }
   }
-  std::printf("racing rounds %d: mixed %d, refused with code 32: %d\n", 2 * rounds, mixed, refused);
+  std::printf("racing rounds %d: lost %d, mixed %d, refused with code 32 %d, cash writer won %d\n",
+              4 * rounds, lost, mixed, refused, cashWon);
+  EXPECT_EQ(lost, 0);
   EXPECT_EQ(mixed, 0);
 }
 
