@@ -1,9 +1,11 @@
 // The cost of a patch beside the cost of the data it moves: the in-memory patch of a full
 // save (27 players) beside one copy of the image, and the whole command (read, patch,
-// crash-safe write) beside a plain read and write of the same file with one flush to disk.
+// crash-safe write) beside a plain read and write of the same file with one flush to disk and
+// beside the same file steps as the command's, written out by hand.
 
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -108,6 +110,32 @@ void BM_PlainReadAndNewFileWithOneFlush(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_PlainReadAndNewFileWithOneFlush)->UseRealTime();
+
+// The file steps of a crash-safe patch written out by hand, without any of the checks: the save
+// read under its lock, the image to a new file, flushed, renamed over the save, the folder
+// flushed. What the whole command is measured against.
+void BM_HandWrittenLockedReplace(benchmark::State& state) {
+  GameFolder game;
+  const fs::path file = game.path / "save1.gam";
+  const fs::path fresh = game.path / ".save1.gam.new";
+  auto image = std::make_unique<save::SaveImage>();
+  for (auto _ : state) {
+    const int fd = ::open(file.c_str(), O_RDWR | O_CLOEXEC);
+    if (fd < 0 || ::flock(fd, LOCK_EX | LOCK_NB) != 0) std::abort();
+    if (::pread(fd, image->data(), image->size(), 0) != static_cast<ssize_t>(image->size()))
+      std::abort();
+    const int out = ::open(fresh.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (out < 0 ||
+        ::pwrite(out, image->data(), image->size(), 0) != static_cast<ssize_t>(image->size()) ||
+        ::fsync(out) != 0 || ::close(out) != 0 || ::rename(fresh.c_str(), file.c_str()) != 0)
+      std::abort();
+    const int dir = ::open(game.path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir < 0 || ::fsync(dir) != 0) std::abort();
+    ::close(dir);
+    ::close(fd);
+  }
+}
+BENCHMARK(BM_HandWrittenLockedReplace)->UseRealTime();
 
 void BM_WholePatchCommand(benchmark::State& state) {
   GameFolder game;
