@@ -226,7 +226,6 @@ void SaveFile::writeInPlace(const SaveImage& image, Report& report) {
   if (file_.readAt(old->data(), old->size(), 0) < old->size()) {
     throw EInOutError(kErrorReadBeyondEnd);
   }
-  if (!file_.isAt(target_)) throw EInOutError(kErrorSharingViolation);
   // A folder that takes no new file takes no journal either: the save is then written in place
   // unguarded against a crash, the only way such a folder lets it be patched at all.
   std::optional<Journal> journal;
@@ -234,6 +233,11 @@ void SaveFile::writeInPlace(const SaveImage& image, Report& report) {
     journal.emplace(Journal::create(target_, file_, status_, *old));
   } catch (const EInOutError& e) {
     if (e.ErrorCode() != kErrorAccessDenied) throw;
+  }
+  // Another program may have put a file of its own in the save's place meanwhile.
+  if (!file_.isAt(target_)) {
+    if (journal) journal->discard();
+    throw EInOutError(kErrorSharingViolation);
   }
   {
     interrupt::PendingRestore restore(file_.fd(), old->data(), old->size());

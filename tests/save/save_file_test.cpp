@@ -516,7 +516,7 @@ TEST_F(SaveFileTest, ReadStepFailuresReleaseTheFile) {
 
 // The save stays locked from the read to the end of the write: a second patch in between is
 // refused, and the first one's result stands.
-TEST_F(SaveFileTest, PatchBetweenAnotherPatchsReadAndWriteIsRefused) {
+TEST_F(SaveFileTest, SecondPatchBetweenTheReadAndTheWriteIsRefused) {
   for (const bool inPlace : {false, true}) {
     SCOPED_TRACE(inPlace ? "in place" : "renamed");
     TempDir game;
