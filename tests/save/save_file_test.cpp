@@ -320,10 +320,11 @@ TEST_F(SaveFileTest, OwnerGroupModeAttributesAndLinksAreKept) {
     });
   };
 
+  enum class Patcher { Us, OtherUser, NoneHere };
   const struct {
     const char* name;
     // Prepares save1.gam in `game` and says who patches it.
-    std::function<bool(const fs::path& game)> setUp;
+    std::function<Patcher(const fs::path& game)> setUp;
   } cases[] = {
       {"a group member patches another user's 0660 save",
        [](const fs::path& game) {
@@ -331,7 +332,7 @@ TEST_F(SaveFileTest, OwnerGroupModeAttributesAndLinksAreKept) {
          ::chmod(game.c_str(), 0770);
          ::chown((game / "save1.gam").c_str(), 4242, testing::kOtherUser);
          ::chmod((game / "save1.gam").c_str(), 0660);
-         return true;  // patched by the other user, a member of the save's group
+         return Patcher::OtherUser;  // a member of the save's group
        }},
       {"root patches a save with an access control list and an attribute",
        [&](const fs::path& game) {
@@ -339,26 +340,31 @@ TEST_F(SaveFileTest, OwnerGroupModeAttributesAndLinksAreKept) {
          const std::string acl = aclLettingOtherUserWrite();
          if (::setxattr(save.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0 ||
              ::setxattr(save.c_str(), "user.quorvane-test", "kept", 4, 0) != 0) {
-           ADD_FAILURE() << "the file system here keeps no attributes";
+           EXPECT_EQ(errno, ENOTSUP);
+           return Patcher::NoneHere;
          }
-         return false;
+         return Patcher::Us;
        }},
       {"a save with a second name",
        [](const fs::path& game) {
          fs::create_hard_link(game / "save1.gam", game / "backup.gam");
-         return false;
+         return Patcher::Us;
        }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     TempDir game;
     writeBytes(game / "save1.gam", makeSave(1));
-    const bool asOtherUser = c.setUp(game.path());
+    const Patcher patcher = c.setUp(game.path());
+    if (patcher == Patcher::NoneHere) {
+      std::printf("not run here: %s (the file system keeps no such attributes)\n", c.name);
+      continue;
+    }
     const Identity before = identity(game / "save1.gam");
     const std::vector<std::string> entries = folderEntries(game.path());
     auto patched = imageOf(makeSave(2));
     auto patch = [&] { return ioErrorCodeOf([&] { patchSave(game / "save1.gam", *patched); }); };
-    EXPECT_EQ(asOtherUser ? testing::runUnprivileged(patch) : patch(), 0);
+    EXPECT_EQ(patcher == Patcher::OtherUser ? testing::runUnprivileged(patch) : patch(), 0);
     EXPECT_EQ(readBytes(game / "save1.gam"), makeSave(2));
     EXPECT_EQ(identity(game / "save1.gam"), before);
     EXPECT_EQ(folderEntries(game.path()), entries);
