@@ -9,7 +9,9 @@ build="$QUORVANE_ROOT/build/run"
 quorvane_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCHMARKS=OFF
 
 game="$QUORVANE_ROOT/demo/game"
-"$build/bin/quorvane-demo-game" "$game"
+# Made once; later runs keep the demo saves as the window left them.
+[ -e "$game/save1.gam" ] || "$build/bin/quorvane-demo-game" "$game"
+mkdir -p "$game/tool"
 cp "$build/bin/tech.txt" "$build/bin/techfields.txt" "$game/tool/"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then

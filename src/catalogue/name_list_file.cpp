@@ -44,14 +44,8 @@ std::string NameListFile::readLine() {
     const std::size_t available = end_ - pos_;
     const auto* cr = static_cast<const char*>(std::memchr(start, kCarriageReturn, available));
     if (cr == nullptr) {
-      if (line.empty() && !noMoreData_) {
-        // A line that runs past the buffer is no longer than the rest of the file: room for
-        // that is made once, so that a long line is not copied again each time it grows.
-        // Room the line does not fill is never touched and costs no memory.
-        const off_t fileSize = file_.status().st_size;
-        line.reserve(available +
-                     static_cast<std::size_t>(std::max<off_t>(0, fileSize - fileOffset_)));
-      }
+      // A line that runs past the buffer grows as it is read (geometrically, so in linear
+      // time); nothing is set aside for what the file may still hold.
       line.append(start, available);
       pos_ = end_;
       continue;

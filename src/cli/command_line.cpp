@@ -5,7 +5,11 @@
 #include "cli/command_line.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <array>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
 #include <exception>
 #include <iostream>
 #include <string>
@@ -28,72 +32,144 @@ namespace catalogue = quorvane::catalogue;
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
 
-// The presets by the names the command line gives them, in the order of the preset table.
-constexpr std::array<const char*, 4> kPresetNames{"pre-warp", "average", "advanced", "maxed-out"};
+// A number as people type it: decimal digits only, leading zeros allowed and decimal ("010" is
+// ten); a sign, a space, a prefix such as 0x or an exponent make it no number. A run of digits
+// too long for any range reads as the largest value, so that it is reported as out of range.
+std::optional<long long> parseDecimal(const std::string& text) {
+  if (text.empty()) return std::nullopt;
+  constexpr long long kSaturated = 1'000'000'000'000'000LL;
+  long long value = 0;
+  for (const char c : text) {
+    if (c < '0' || c > '9') return std::nullopt;
+    value = std::min(kSaturated, value * 10 + (c - '0'));
+  }
+  return value;
+}
+
+// The value of option `name` from `text`, a decimal number in low..high; a usage error naming
+// the option and the value otherwise.
+int decimalOption(const std::string& name, const std::string& text, int low, int high) {
+  const std::optional<long long> value = parseDecimal(text);
+  if (!value) {
+    throw CLI::ValidationError(name, "'" + text + "' is not a decimal number");
+  }
+  if (*value < low || *value > high) {
+    throw CLI::ValidationError(
+        name, "'" + text + "' is not in " + std::to_string(low) + ".." + std::to_string(high));
+  }
+  return static_cast<int>(*value);
+}
+
+// The preset a name stands for: the caption show prints ("Maxed Out") or its command-line
+// form ("maxed-out"), in any case, with spaces or hyphens between the words.
+std::optional<std::size_t> presetNamed(const std::string& name) {
+  auto normal = [](std::string_view text) {
+    std::string out;
+    for (const char c : text) {
+      out += (c == ' ' || c == '_')
+                 ? '-'
+                 : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    }
+    return out;
+  };
+  for (std::size_t i = 0; i < quorvane::ui::kPresets.size(); ++i) {
+    if (normal(name) == normal(quorvane::ui::kPresets[i].caption)) return i;
+  }
+  return std::nullopt;
+}
+
+void requireFolder(const std::string& name, const std::string& value) {
+  if (value.empty()) throw CLI::ValidationError(name, "the folder may not be empty");
+}
+
+// Output that did not reach standard output: a full disk, a closed pipe, /dev/full.
+class EOutputError : public quorvane::Exception {
+ public:
+  explicit EOutputError(int err)
+      : Exception(std::string("standard output: ") + std::strerror(err)) {}
+};
+
+// Flushes standard output and fails when any of it could not be written.
+void finishOutput() {
+  errno = 0;
+  std::cout.flush();
+  if (!std::cout) throw EOutputError(errno != 0 ? errno : EIO);
+}
 
 struct PatchOptions {
-  int slot = 0;
-  std::vector<int> levels;
+  std::string slotText;
+  std::vector<std::string> levelTexts;
   std::string preset;
-  std::optional<int> cash;
+  std::optional<std::string> cashText;
   bool noTech = false;
   std::string gameDir = "..";
+  // Checked and converted.
+  int slot = 0;
+  std::optional<save::AreaLevels> levels;
+  std::optional<int> cash;
 };
 
 void addPatchCommand(CLI::App& app, PatchOptions& options) {
   CLI::App* patch = app.add_subcommand(
       "patch", "Set the research state (and cash) of every player of one save slot.");
-  patch->add_option("--slot", options.slot, "Save slot 1-10 (10 is Auto Save, save10.gam)")
-      ->required()
-      ->check(CLI::Range(1, save::kSlotCount));
+  patch->add_option("--slot", options.slotText, "Save slot 1-10 (10 is Auto Save, save10.gam)")
+      ->required();
   CLI::Option* levels =
       patch
-          ->add_option("--levels", options.levels,
+          ->add_option("--levels", options.levelTexts,
                        "The eight area levels L1,...,L8, each 0 to the area's highest level")
           ->delimiter(',')
           ->expected(save::kAreaCount);
-  CLI::Option* preset =
-      patch
-          ->add_option(
-              "--preset", options.preset,
-              "The eight levels of a preset instead: pre-warp, average, advanced, maxed-out")
-          ->check(
-              CLI::IsMember(std::vector<std::string>(kPresetNames.begin(), kPresetNames.end())));
+  CLI::Option* preset = patch->add_option(
+      "--preset", options.preset,
+      "The eight levels of a preset instead: pre-warp, average, advanced, maxed-out (or the "
+      "names show prints, such as \"Maxed Out\")");
   levels->excludes(preset);
-  patch->add_option("--cash", options.cash, "Also set every player's cash to V (0-64000)")
-      ->check(CLI::Range(0, 64000));
+  patch->add_option("--cash", options.cashText, "Also set every player's cash to V (0-64000)");
   patch->add_flag("--no-tech", options.noTech,
                   "Patch nothing (cash included); the save is written back as read");
   patch->add_option("--game-dir", options.gameDir, "Folder holding the saves (default: ..)");
   patch->callback([&options, levels, preset] {
-    if (!options.noTech && levels->count() == 0 && preset->count() == 0) {
+    options.slot = decimalOption("--slot", options.slotText, 1, save::kSlotCount);
+    if (options.cashText) options.cash = decimalOption("--cash", *options.cashText, 0, 64000);
+    requireFolder("--game-dir", options.gameDir);
+    if (preset->count() > 0) {
+      const std::optional<std::size_t> index = presetNamed(options.preset);
+      if (!index) {
+        throw CLI::ValidationError("--preset", "'" + options.preset +
+                                                   "' is none of pre-warp, average, advanced, "
+                                                   "maxed-out");
+      }
+      options.levels = quorvane::ui::kPresets[*index].levels;
+    }
+    if (levels->count() > 0) {
+      save::AreaLevels chosen{};
+      for (int area = 1; area <= save::kAreaCount; ++area) {
+        const int highest = catalogue::kFieldCounts[area - 1] - 1;
+        chosen[area - 1] = decimalOption("--levels (area " + std::to_string(area) + ")",
+                                         options.levelTexts[area - 1], 0, highest);
+      }
+      options.levels = chosen;
+    }
+    if (!options.noTech && !options.levels) {
       throw CLI::RequiredError("--levels or --preset (unless --no-tech is given)");
     }
-    for (int area = 1; area <= save::kAreaCount && levels->count() > 0; ++area) {
-      const int level = options.levels[area - 1];
-      const int highest = catalogue::kFieldCounts[area - 1] - 1;
-      if (level < 0 || level > highest) {
-        throw CLI::ValidationError("--levels", "area " + std::to_string(area) + " level " +
-                                                   std::to_string(level) + " is not in 0.." +
-                                                   std::to_string(highest));
-      }
-    }
   });
+}
+
+// The save of a slot as the commands find it.
+std::filesystem::path saveOf(int slot, const std::string& gameDir) {
+  return save::resolveNameIgnoringCase(*save::slotPath(slot - 1, gameDir));
 }
 
 void runPatch(const PatchOptions& options) {
   save::PatchInputs inputs;
   inputs.slot = options.slot - 1;
   inputs.patchPlayers = !options.noTech;
-  if (!options.levels.empty()) {
-    std::copy_n(options.levels.begin(), save::kAreaCount, inputs.areaLevels.begin());
-  }
-  for (std::size_t i = 0; i < kPresetNames.size(); ++i) {
-    if (options.preset == kPresetNames[i]) inputs.areaLevels = quorvane::ui::kPresets[i].levels;
-  }
+  if (options.levels) inputs.areaLevels = *options.levels;
   inputs.setCash = options.cash.has_value();
   inputs.cashValue = options.cash.value_or(0);
-  auto image = std::make_unique<save::SaveImage>();
+  auto image = std::make_unique_for_overwrite<save::SaveImage>();
   const save::SaveFile::Report report =
       save::runPatchCommand(inputs, *image, catalogue::TechTreeIds{}, options.gameDir);
   for (const std::string& warning : report.warnings) {
@@ -102,26 +178,30 @@ void runPatch(const PatchOptions& options) {
 }
 
 struct ShowOptions {
-  int slot = 0;
+  std::string slotText;
   std::string gameDir = "..";
   bool json = false;
+  int slot = 0;  // checked and converted
 };
 
 void addShowCommand(CLI::App& app, ShowOptions& options) {
   CLI::App* show = app.add_subcommand(
       "show",
       "Print each player's cash and tech levels as one save slot records them; writes nothing.");
-  show->add_option("--slot", options.slot, "Save slot 1-10 (10 is Auto Save, save10.gam)")
-      ->required()
-      ->check(CLI::Range(1, save::kSlotCount));
+  show->add_option("--slot", options.slotText, "Save slot 1-10 (10 is Auto Save, save10.gam)")
+      ->required();
   show->add_option("--game-dir", options.gameDir, "Folder holding the saves (default: ..)");
   show->add_flag("--json", options.json, "Print JSON instead of text");
+  show->callback([&options] {
+    options.slot = decimalOption("--slot", options.slotText, 1, save::kSlotCount);
+    requireFolder("--game-dir", options.gameDir);
+  });
 }
 
 void runShow(const ShowOptions& options) {
   std::optional<std::filesystem::path> path = save::slotPath(options.slot - 1, options.gameDir);
   if (path) path = save::resolveNameIgnoringCase(*path);
-  auto image = std::make_unique<save::SaveImage>();
+  auto image = std::make_unique_for_overwrite<save::SaveImage>();
   if (save::readSaveReadOnly(path, *image).fromJournal) {
     std::cerr << "quorvane-cli: a patch of this save was cut short; showing the save as it was "
                  "before that patch, which the next patch puts back\n";
@@ -154,7 +234,8 @@ void runShow(const ShowOptions& options) {
             "], \"preset\": \"" + caption + "\"}";
   }
   json += "]}\n";
-  std::cout << (options.json ? json : text) << std::flush;
+  std::cout << (options.json ? json : text);
+  finishOutput();
 }
 
 struct ListOptions {
@@ -167,28 +248,34 @@ void addListCommand(CLI::App& app, ListOptions& options) {
       "Print the tech fields and techs of every area with their names, as the menus show them.");
   list->add_option("--dir", options.dir,
                    "Folder holding tech.txt and techfields.txt (default: the working folder)");
+  list->callback([&options] { requireFolder("--dir", options.dir); });
 }
 
-// The name between double quotes, readable by scripts: printable ASCII stands as it is but
-// for the double quote and the backslash, which get a backslash; every other byte is
-// written as a backslash, x and two lower-case hex digits.
-std::string quoted(const std::string& name) {
+// Writes the name between double quotes, readable by scripts: printable ASCII stands as it is
+// but for the double quote and the backslash, which get a backslash; every other byte is
+// written as a backslash, x and two lower-case hex digits. Runs that need no escape go out
+// whole, so that a name of any length costs one pass and no copy.
+void writeQuoted(std::ostream& out, const std::string& name) {
   static const char kHex[] = "0123456789abcdef";
-  std::string out = "\"";
-  for (const char c : name) {
-    const auto byte = static_cast<unsigned char>(c);
+  auto plain = [](unsigned char byte) {
+    return byte >= 0x20 && byte <= 0x7E && byte != '"' && byte != '\\';
+  };
+  out << '"';
+  std::size_t at = 0;
+  while (at < name.size()) {
+    std::size_t end = at;
+    while (end < name.size() && plain(static_cast<unsigned char>(name[end]))) ++end;
+    out.write(name.data() + at, static_cast<std::streamsize>(end - at));
+    if (end == name.size()) break;
+    const auto byte = static_cast<unsigned char>(name[end]);
     if (byte == '"' || byte == '\\') {
-      out += '\\';
-      out += c;
-    } else if (byte >= 0x20 && byte <= 0x7E) {
-      out += c;
+      out << '\\' << name[end];
     } else {
-      out += "\\x";
-      out += kHex[byte >> 4];
-      out += kHex[byte & 0xF];
+      out << "\\x" << kHex[byte >> 4] << kHex[byte & 0xF];
     }
+    at = end + 1;
   }
-  return out + '"';
+  out << '"';
 }
 
 // The loader's window side, for a run without a window: nothing is shown.
@@ -204,22 +291,24 @@ void runList(const ListOptions& options) {
   catalogue::Catalogue names;
   NoWindow noWindow;
   catalogue::loadNameLists(names, noWindow, {}, options.dir);
-  std::string out;
+  std::ostream& out = std::cout;
   for (int area = 1; area <= save::kAreaCount; ++area) {
     for (int level = 0; level < save::kLevelCount; ++level) {
       const catalogue::CatalogueEntry& field = names.fieldEntry(area, level);
       if (field.id == 0) continue;
-      const std::string where = std::to_string(area) + " " + std::to_string(level);
-      out += where + " field " + std::to_string(field.id) + " " + quoted(field.name) + "\n";
+      out << area << ' ' << level << " field " << int{field.id} << ' ';
+      writeQuoted(out, field.name);
+      out << '\n';
       for (int slot = 1; slot <= save::kTechSlotCount; ++slot) {
         const catalogue::CatalogueEntry& tech = names.techEntry(area, level, slot);
         if (tech.id == 0) continue;
-        out += where + " tech " + std::to_string(slot) + " " + std::to_string(tech.id) + " " +
-               quoted(tech.name) + "\n";
+        out << area << ' ' << level << " tech " << slot << ' ' << int{tech.id} << ' ';
+        writeQuoted(out, tech.name);
+        out << '\n';
       }
     }
   }
-  std::cout << out << std::flush;
+  finishOutput();
 }
 
 }  // namespace
@@ -227,6 +316,7 @@ void runList(const ListOptions& options) {
 int quorvane::cli::runCommandLine(int argc, char** argv) {
   // A patch interrupted by the user or a log-off takes back what it did before the program ends.
   save::interrupt::installCleanupHandlers();
+  std::ios::sync_with_stdio(false);
   CLI::App app{"quorvane-cli: edits the research state and cash of the players in a saved game.",
                "quorvane-cli"};
   app.require_subcommand(1);
@@ -238,10 +328,34 @@ int quorvane::cli::runCommandLine(int argc, char** argv) {
   addShowCommand(app, showOptions);
   app.set_version_flag("--version", std::string("quorvane-cli ") + QUORVANE_VERSION);
 
+  // The command that was being parsed, for its usage: "quorvane-cli patch", or the tool.
+  auto commandName = [&app] {
+    std::string name = "quorvane-cli";
+    for (const CLI::App* sub : app.get_subcommands()) name += " " + sub->get_name();
+    return name;
+  };
+  auto unexpected = [](const std::string& extra) {
+    return (extra.rfind('-', 0) == 0 ? "unknown option '" : "unexpected argument '") + extra + "'";
+  };
+  auto usageError = [](const std::string& command, const std::string& message) {
+    std::cerr << "quorvane-cli: " << message << "\nTry '" << command
+              << " --help' for more information.\n";
+    return kExitUsage;
+  };
+  if (argc < 2) return usageError("quorvane-cli", "a command is required: patch, show or list");
+  const std::string first = argv[1];
+  if (first.empty() || first[0] != '-') {
+    if (first != "patch" && first != "show" && first != "list") {
+      return usageError("quorvane-cli", "unknown command '" + first + "'");
+    }
+  }
+
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
-    std::cout << app.help();
+    const CLI::App* command = &app;
+    for (const CLI::App* sub : app.get_subcommands()) command = sub;
+    std::cout << (command == &app ? app.help() : command->help("quorvane-cli"));
     return 0;
   } catch (const CLI::CallForVersion&) {
     std::cout << "quorvane-cli " << QUORVANE_VERSION << "\n";
@@ -250,20 +364,38 @@ int quorvane::cli::runCommandLine(int argc, char** argv) {
     std::cout << app.help("", CLI::AppFormatMode::All);
     return 0;
   } catch (const CLI::ParseError& e) {
-    // The usage of the command that was being parsed, or of the tool.
-    const CLI::App* usage = &app;
-    for (const CLI::App* sub : app.get_subcommands()) usage = sub;
-    std::cerr << "quorvane-cli: " << e.what() << "\n\n" << usage->help();
-    return kExitUsage;
+    // An unknown option says so first, whatever else is missing.
+    for (const CLI::App* sub : app.get_subcommands()) {
+      for (const std::string& extra : sub->remaining()) {
+        return usageError(commandName(), unexpected(extra));
+      }
+    }
+    for (const std::string& extra : app.remaining()) {
+      return usageError(commandName(), unexpected(extra));
+    }
+    return usageError(commandName(), e.what());
   }
 
+  // The file a failure that names none is about: the save of patch and show.
+  std::filesystem::path subject;
   try {
-    if (app.got_subcommand("patch")) runPatch(patchOptions);
+    if (app.got_subcommand("patch")) {
+      subject = saveOf(patchOptions.slot, patchOptions.gameDir);
+      runPatch(patchOptions);
+    }
     if (app.got_subcommand("list")) runList(listOptions);
-    if (app.got_subcommand("show")) runShow(showOptions);
+    if (app.got_subcommand("show")) {
+      subject = saveOf(showOptions.slot, showOptions.gameDir);
+      runShow(showOptions);
+    }
   } catch (const std::exception& e) {
-    // The same text the window's failure box shows: the message with a period appended.
-    std::cerr << e.what() << ".\n";
+    // The window's failure text (the message with a period appended), after the file.
+    std::filesystem::path file = dynamic_cast<const EOutputError*>(&e) ? "" : subject;
+    if (const auto* io = dynamic_cast<const save::EInOutError*>(&e); io && !io->Path().empty()) {
+      file = io->Path();
+    }
+    std::cerr << "quorvane-cli: " << (file.empty() ? "" : file.string() + ": ") << e.what()
+              << ".\n";
     return kExitFailure;
   }
   return 0;

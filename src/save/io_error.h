@@ -1,5 +1,6 @@
 #pragma once
 
+#include <filesystem>
 #include <string>
 
 #include "save/exception.h"
@@ -22,14 +23,19 @@ inline constexpr int kErrorInvalidNumericInput = 106;
 // The message text for an I/O error code: "File not found", ..., else "I/O error <code>".
 std::string ioErrorText(int code);
 
-// A failed file step: carries the I/O error code and the text chosen by it.
+// A failed file step: carries the I/O error code and the text chosen by it, and the file it
+// failed on where there is one (the window shows the text alone; the command line names the
+// file too).
 class EInOutError : public Exception {
  public:
-  explicit EInOutError(int code) : Exception(ioErrorText(code)), code_(code) {}
+  explicit EInOutError(int code, std::filesystem::path path = {})
+      : Exception(ioErrorText(code)), code_(code), path_(std::move(path)) {}
   int ErrorCode() const noexcept { return code_; }
+  const std::filesystem::path& Path() const noexcept { return path_; }
 
  private:
   int code_;
+  std::filesystem::path path_;
 };
 
 }  // namespace quorvane::save

@@ -112,7 +112,7 @@ int fault::injected(FileStep step) {
 }
 
 void throwOsError(int err, const fs::path& path) {
-  throw EInOutError(windowsErrorFromErrno(err, path));
+  throw EInOutError(windowsErrorFromErrno(err, path), path);
 }
 
 fs::path resolveNameIgnoringCase(const fs::path& path) {
@@ -176,7 +176,7 @@ void refusePlantedLinks(const fs::path& path) {
     struct stat dir {};
     if (::stat(folder.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH) &&
         link.st_uid != dir.st_uid && link.st_uid != ::geteuid()) {
-      throw EInOutError(kErrorAccessDenied);
+      throw EInOutError(kErrorAccessDenied, path);
     }
     std::error_code ec;
     const fs::path next = fs::read_symlink(at, ec);
@@ -196,7 +196,7 @@ FileHandle FileHandle::openRegular(const fs::path& path, int flags) {
   // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer; it has no effect on
   // the regular files that are all we go on to use. O_NOCTTY: a terminal never becomes ours.
   FileHandle file = open(path, flags | O_NONBLOCK | O_NOCTTY);
-  if (!S_ISREG(file.status().st_mode)) throw EInOutError(kErrorAccessDenied);
+  if (!S_ISREG(file.status().st_mode)) throw EInOutError(kErrorAccessDenied, path);
   return file;
 }
 
@@ -272,7 +272,7 @@ void FileHandle::writeAt(const void* buffer, std::size_t size, off_t offset) {
   const std::size_t written = transfer(FileStep::Write, size, path_, [&](std::size_t done) {
     return ::pwrite(fd_, bytes + done, size - done, offset + static_cast<off_t>(done));
   });
-  if (written < size) throw EInOutError(kErrorShortWrite);
+  if (written < size) throw EInOutError(kErrorShortWrite, path_);
 }
 
 void FileHandle::setMode(mode_t mode) {
@@ -370,7 +370,7 @@ void FileHandle::truncate(off_t size) {
 
 void FileHandle::close() {
   const int fd = std::exchange(fd_, -1);
-  if (fd < 0) throw EInOutError(kErrorFileNotOpen);
+  if (fd < 0) throw EInOutError(kErrorFileNotOpen, path_);
   const int fake = fault::injected(FileStep::Close);
   // close(2) releases the descriptor even when it reports an error, so it is never retried.
   const int result = ::close(fd);

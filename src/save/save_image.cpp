@@ -76,6 +76,7 @@ void removeLeftoverTemporaries(const fs::path& target) {
 
 // Copies the bytes of `from` past the image to the same place in `to`.
 void copyTail(FileHandle& from, FileHandle& to, off_t fileSize) {
+  if (fileSize <= static_cast<off_t>(kSaveImageSize)) return;
   std::vector<unsigned char> buffer(1 << 16);
   off_t offset = static_cast<off_t>(kSaveImageSize);
   while (offset < fileSize) {
@@ -115,7 +116,7 @@ SaveFile SaveFile::openAndRead(const std::optional<fs::path>& path, SaveImage& i
     FileHandle file = FileHandle::openRegular(*path, O_RDWR);
     const struct stat status = file.status();
     // No write permission for anyone is the read-only attribute: it stops root too.
-    if ((status.st_mode & 0222) == 0) throw EInOutError(kErrorAccessDenied);
+    if ((status.st_mode & 0222) == 0) throw EInOutError(kErrorAccessDenied, *path);
     file.lockExclusiveNoWait();
     fs::path target = replacementTarget(*path);
     if (!file.isAt(target)) continue;
@@ -123,15 +124,15 @@ SaveFile SaveFile::openAndRead(const std::optional<fs::path>& path, SaveImage& i
     save.putBackCutShortWrite();
     removeLeftoverTemporaries(save.target_);
     if (save.file_.readAt(image.data(), image.size(), 0) < image.size()) {
-      throw EInOutError(kErrorReadBeyondEnd);
+      throw EInOutError(kErrorReadBeyondEnd, *path);
     }
     return save;
   }
-  throw EInOutError(kErrorSharingViolation);
+  throw EInOutError(kErrorSharingViolation, *path);
 }
 
 void SaveFile::putBackCutShortWrite() {
-  auto old = std::make_unique<SaveImage>();
+  auto old = std::make_unique_for_overwrite<SaveImage>();
   switch (Journal::find(target_, file_, status_, *old)) {
     case Journal::Found::Whole:
       file_.writeAt(old->data(), old->size(), 0);
@@ -156,7 +157,7 @@ std::optional<SaveFile::Replacement> SaveFile::prepareReplacement(const SaveImag
     temp = createTemporaryBeside(target_);
   } catch (const EInOutError& e) {
     if (e.ErrorCode() == kErrorAccessDenied) return std::nullopt;
-    throw;
+    throw EInOutError(e.ErrorCode(), target_);
   }
   Replacement replacement{temp.path(), std::make_unique<interrupt::PendingRemoval>(temp.path())};
   try {
@@ -169,6 +170,10 @@ std::optional<SaveFile::Replacement> SaveFile::prepareReplacement(const SaveImag
     copyTail(file_, temp, status_.st_size);
     temp.syncToDisk();
     temp.close();
+  } catch (const EInOutError& e) {
+    // Told of the save: the new file's name is ours alone.
+    ::unlink(replacement.path.c_str());
+    throw EInOutError(e.ErrorCode(), target_);
   } catch (...) {
     ::unlink(replacement.path.c_str());
     throw;
@@ -194,7 +199,7 @@ SaveFile::Report SaveFile::write(const SaveImage& image) {
     FileHandle& file;
     ~ReleaseAtEnd() { file.closeQuietly(); }
   } release{file_};
-  if (!file_.isAt(target_)) throw EInOutError(kErrorSharingViolation);
+  if (!file_.isAt(target_)) throw EInOutError(kErrorSharingViolation, target_);
   Report report;
   // A rename would split a save with more than one name from its other names.
   std::optional<Replacement> replacement;
@@ -205,7 +210,7 @@ SaveFile::Report SaveFile::write(const SaveImage& image) {
   }
   try {
     // Another program may have put a file of its own in the save's place meanwhile.
-    if (!file_.isAt(target_)) throw EInOutError(kErrorSharingViolation);
+    if (!file_.isAt(target_)) throw EInOutError(kErrorSharingViolation, target_);
     renameOver(replacement->path, target_);
   } catch (...) {
     ::unlink(replacement->path.c_str());
@@ -222,9 +227,9 @@ SaveFile::Report SaveFile::write(const SaveImage& image) {
 }
 
 void SaveFile::writeInPlace(const SaveImage& image, Report& report) {
-  auto old = std::make_unique<SaveImage>();
+  auto old = std::make_unique_for_overwrite<SaveImage>();
   if (file_.readAt(old->data(), old->size(), 0) < old->size()) {
-    throw EInOutError(kErrorReadBeyondEnd);
+    throw EInOutError(kErrorReadBeyondEnd, target_);
   }
   // A folder that takes no new file takes no journal either: the save is then written in place
   // unguarded against a crash, the only way such a folder lets it be patched at all.
@@ -232,12 +237,12 @@ void SaveFile::writeInPlace(const SaveImage& image, Report& report) {
   try {
     journal.emplace(Journal::create(target_, file_, status_, *old));
   } catch (const EInOutError& e) {
-    if (e.ErrorCode() != kErrorAccessDenied) throw;
+    if (e.ErrorCode() != kErrorAccessDenied) throw EInOutError(e.ErrorCode(), target_);
   }
   // Another program may have put a file of its own in the save's place meanwhile.
   if (!file_.isAt(target_)) {
     if (journal) journal->discard();
-    throw EInOutError(kErrorSharingViolation);
+    throw EInOutError(kErrorSharingViolation, target_);
   }
   {
     interrupt::PendingRestore restore(file_.fd(), old->data(), old->size());
@@ -274,7 +279,7 @@ ReadOnlyResult readSaveReadOnly(const std::optional<fs::path>& path, SaveImage& 
     // A journal we may not read is not ours to show.
   }
   if (!result.fromJournal && file.readAt(image.data(), image.size(), 0) < image.size()) {
-    throw EInOutError(kErrorReadBeyondEnd);
+    throw EInOutError(kErrorReadBeyondEnd, *path);
   }
   file.close();
   return result;

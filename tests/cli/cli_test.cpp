@@ -83,9 +83,9 @@ TEST_F(CliTest, FailedFileStepPrintsTheFailureTextAndExitsWithOne) {
     const char* slot;
     const char* text;
   } cases[] = {
-      {"1", "File not found.\n"},
-      {"2", "Read beyond end of file.\n"},
-      {"4", "Invalid player count 200.\n"},
+      {"1", "quorvane-cli: ../save1.gam: File not found.\n"},
+      {"2", "quorvane-cli: ../save2.gam: Read beyond end of file.\n"},
+      {"4", "quorvane-cli: ../save4.gam: Invalid player count 200.\n"},
   };
   for (const auto& c : cases) {
     const ProcessResult r = cli({"patch", "--slot", c.slot, "--levels", "0,1,1,1,2,0,0,0"});
@@ -103,7 +103,8 @@ TEST_F(CliTest, ReadOnlySaveIsRefusedAndLeftAlone) {
   ::chmod((game / "save1.gam").c_str(), 0444);
   const int outcome = testing::runUnprivileged([&] {
     const ProcessResult r = cliAsOtherUser({"patch", "--slot", "1", "--levels", "0,0,0,0,0,0,0,0"});
-    return r.exitStatus == 1 && r.err == "File access denied.\n" ? 0 : 1;
+    return r.exitStatus == 1 && r.err == "quorvane-cli: ../save1.gam: File access denied.\n" ? 0
+                                                                                             : 1;
   });
   EXPECT_EQ(outcome, 0);
   EXPECT_EQ(readBytes(game / "save1.gam"), before);
@@ -112,7 +113,7 @@ TEST_F(CliTest, ReadOnlySaveIsRefusedAndLeftAlone) {
   ::stat((game / "save1.gam").c_str(), &st);
   const ProcessResult r = cli({"patch", "--slot", "1", "--levels", "0,0,0,0,0,0,0,0"});
   EXPECT_EQ(r.exitStatus, 1);
-  EXPECT_EQ(r.err, "File access denied.\n");
+  EXPECT_EQ(r.err, "quorvane-cli: ../save1.gam: File access denied.\n");
   struct stat after {};
   ::stat((game / "save1.gam").c_str(), &after);
   EXPECT_EQ(after.st_ino, st.st_ino);
@@ -125,17 +126,20 @@ TEST_F(CliTest, FilesThatAreNotRegularAreRefusedAtOnce) {
   ASSERT_EQ(::mkfifo((game / "save1.gam").c_str(), 0666), 0);
   fs::create_symlink("/dev/null", game / "save2.gam");
   ASSERT_EQ(::mkfifo((tool() / "tech.txt").c_str(), 0666), 0);
-  const std::vector<std::string> commands[] = {
-      {"show", "--slot", "1"},
-      {"patch", "--slot", "1", "--no-tech"},
-      {"patch", "--slot", "2", "--no-tech"},
-      {"list"},
+  const std::pair<std::vector<std::string>, std::string> commands[] = {
+      {{"show", "--slot", "1"}, "../save1.gam"},
+      {{"patch", "--slot", "1", "--no-tech"}, "../save1.gam"},
+      {{"patch", "--slot", "2", "--no-tech"}, "../save2.gam"},
+      {{"list"}, "./tech.txt"},
   };
-  for (const auto& command : commands) {
+  for (const auto& [command, file] : commands) {
     SCOPED_TRACE(command[0] + " " + (command.size() > 2 ? command[2] : ""));
     EXPECT_EQ(testing::runInChild([&] {
                 const ProcessResult r = cli(command);
-                return r.exitStatus == 1 && r.err == "File access denied.\n" ? 0 : 1;
+                return r.exitStatus == 1 &&
+                               r.err == "quorvane-cli: " + file + ": File access denied.\n"
+                           ? 0
+                           : 1;
               }),
               0);
   }
@@ -166,7 +170,10 @@ TEST_F(CliTest, BadArgumentsGiveUsageAndExitWithTwo) {
     std::string joined;
     for (const auto& a : args) joined += a + " ";
     EXPECT_EQ(r.exitStatus, 2) << joined;
-    EXPECT_NE(r.err.find("Usage:"), std::string::npos) << joined << "\n" << r.err;
+    // One line that says what is wrong, one that points to the help; not the whole help.
+    EXPECT_EQ(r.err.rfind("quorvane-cli: ", 0), 0u) << joined << "\n" << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 2) << joined << "\n" << r.err;
+    EXPECT_NE(r.err.find("\nTry 'quorvane-cli"), std::string::npos) << joined << "\n" << r.err;
   }
   EXPECT_EQ(readBytes(game / "save1.gam"), makeSave(1, 2));
 }
@@ -213,7 +220,7 @@ TEST_F(CliTest, ListPrintsTheMenusWithTheirTechsAndEscapedNames) {
 TEST_F(CliTest, ListWithoutNameListsFailsLikeTheWindow) {
   const ProcessResult r = cli({"list"});
   EXPECT_EQ(r.exitStatus, 1);
-  EXPECT_EQ(r.err, "File not found.\n");
+  EXPECT_EQ(r.err, "quorvane-cli: ./tech.txt: File not found.\n");
   EXPECT_EQ(r.out, "");
 }
 
@@ -280,7 +287,7 @@ TEST_F(CliTest, ShowReadsAReadOnlySaveAndWritesNothing) {
 
   const ProcessResult missing = cli({"show", "--slot", "2"});
   EXPECT_EQ(missing.exitStatus, 1);
-  EXPECT_EQ(missing.err, "File not found.\n");
+  EXPECT_EQ(missing.err, "quorvane-cli: ../save2.gam: File not found.\n");
 }
 
 TEST_F(CliTest, PresetOptionsAreCheckedAndVersionIsPrinted) {
@@ -294,7 +301,7 @@ TEST_F(CliTest, PresetOptionsAreCheckedAndVersionIsPrinted) {
        }) {
     const ProcessResult r = cli(args);
     EXPECT_EQ(r.exitStatus, 2) << args.back();
-    EXPECT_NE(r.err.find("Usage:"), std::string::npos);
+    EXPECT_NE(r.err.find("Try 'quorvane-cli"), std::string::npos);
   }
   EXPECT_EQ(readBytes(game / "save1.gam"), makeSave(1, 2));
   EXPECT_EQ(cli({"patch", "--slot", "1", "--no-tech", "--preset", "average"}).exitStatus, 0);

@@ -263,7 +263,7 @@ TEST_F(CrashTest, WriteBeyondTheFileSizeLimitFailsAndLeavesTheOldSave) {
     limited.fileSizeLimit = 100'000;
     const Ended ended = reap(spawnCli(patch, tool(), limited));
     EXPECT_EQ(ended.exitStatus, 1);
-    EXPECT_EQ(ended.err, "I/O error 223.\n");
+    EXPECT_EQ(ended.err, "quorvane-cli: ../save1.gam: I/O error 223.\n");
     EXPECT_EQ(readBytes(savePath()), original);
     EXPECT_EQ(folderEntries(game.path()), cleanEntries(inPlace));
   }
@@ -339,8 +339,9 @@ TEST_F(CrashTest, RacingPatchesOfOneSlotLoseNoSuccessAndNeverMix) {
         std::vector<bool> succeeded;
         for (const Child& child : children) {
           const Ended ended = reap(child);
-          ASSERT_TRUE(ended.exitStatus == 0 ||
-                      (ended.exitStatus == 1 && ended.err == "I/O error 32.\n"))
+          ASSERT_TRUE(
+              ended.exitStatus == 0 ||
+              (ended.exitStatus == 1 && ended.err == "quorvane-cli: ../save1.gam: I/O error 32.\n"))
               << ended.exitStatus << " " << ended.err;
           succeeded.push_back(ended.exitStatus == 0);
           refused += ended.exitStatus == 1;
