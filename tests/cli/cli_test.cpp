@@ -1,7 +1,11 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <set>
+#include <sstream>
 
 #include "save/save_image.h"
 #include "support/test_support.h"
@@ -315,6 +319,265 @@ TEST_F(CliTest, PresetOptionsAreCheckedAndVersionIsPrinted) {
   }
   EXPECT_NE(cli({"patch", "--help"}).out.find("--preset"), std::string::npos);
   EXPECT_NE(cli({"show", "--help"}).out.find("--json"), std::string::npos);
+}
+
+// The whole built-in tree as list prints it with the shipped name lists, against a copy of the
+// table kept as text: any cell that moves fails with its line.
+TEST_F(CliTest, ListOfTheShippedNameListsIsTheWholeTreeLineForLine) {
+  for (const char* name : {"tech.txt", "techfields.txt"}) {
+    fs::copy_file(fs::path(QUORVANE_SHIPPED_NAMES) / name, tool() / name);
+  }
+  const ProcessResult r = cli({"list"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  std::istringstream expected(testing::readText(QUORVANE_SHIPPED_LIST)), actual(r.out);
+  std::string want, got;
+  int line = 0;
+  while (std::getline(expected, want)) {
+    ++line;
+    ASSERT_TRUE(std::getline(actual, got)) << "list ends before line " << line << ": " << want;
+    EXPECT_EQ(got, want) << "line " << line;
+  }
+  EXPECT_EQ(line, 268);
+  EXPECT_FALSE(std::getline(actual, got)) << "list goes on past line 268: " << got;
+}
+
+// Numbers as people type them: decimal digits, leading zeros and all, and nothing else.
+TEST_F(CliTest, NumbersAreDecimalDigitsOnly) {
+  auto cashOf = [](const fs::path& save) {
+    const auto bytes = readBytes(save);
+    return bytes[cashOffset(1)] | bytes[cashOffset(1) + 1] << 8;
+  };
+  const struct {
+    std::vector<std::string> args;
+    const char* save;  // the save that must get cash `cash`
+    int cash;
+  } accepted[] = {
+      {{"--slot", "010", "--no-tech"}, "save10.gam", -1},
+      {{"--slot", "010", "--preset", "average", "--cash", "7"}, "save10.gam", 7},
+      {{"--slot", "09", "--preset", "average", "--cash", "0100"}, "save9.gam", 100},
+      {{"--slot", "8", "--preset", "average", "--cash", "05000"}, "save8.gam", 5000},
+      {{"--slot", "7", "--levels", "010,0,0,0,0,0,0,007", "--cash", "064000"}, "save7.gam", 64000},
+  };
+  for (const auto& c : accepted) {
+    SCOPED_TRACE(c.args[1] + " " + c.args.back());
+    for (int slot = 1; slot <= 10; ++slot) {
+      writeBytes(game / ("save" + std::to_string(slot) + ".gam"), makeSave(1, 2));
+    }
+    std::vector<std::string> args{"patch"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ProcessResult r = cli(args);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    for (int slot = 1; slot <= 10; ++slot) {
+      const std::string name = "save" + std::to_string(slot) + ".gam";
+      if (name != c.save) {
+        EXPECT_EQ(readBytes(game / name), makeSave(1, 2)) << name;
+      } else if (c.cash >= 0) {
+        EXPECT_EQ(cashOf(game / name), c.cash);
+      }
+    }
+  }
+  const ProcessResult levels = cli({"show", "--slot", "7"});
+  EXPECT_NE(levels.out.find("levels 10 0 0 0 0 0 0 7 "), std::string::npos) << levels.out;
+
+  const struct {
+    const char* option;
+    const char* value;
+    const char* named;  // the value as the message names it
+  } refused[] = {
+      {"--slot", "0x1", "'0x1'"},
+      {"--slot", "1e1", "'1e1'"},
+      {"--slot", "+5", "'+5'"},
+      {"--slot", " 5", "' 5'"},
+      {"--slot", "5 ", "'5 '"},
+      {"--slot", "", "''"},
+      {"--slot", "-1", "'-1'"},
+      {"--slot", "11", "'11'"},
+      {"--cash", "0x10", "'0x10'"},
+      {"--cash", "1e3", "'1e3'"},
+      {"--cash", "+5", "'+5'"},
+      {"--cash", "64001", "'64001'"},
+      {"--cash", "99999999999999999999999", "'99999999999999999999999'"},
+      {"--levels", "0,0,0,0,0,0,0,+1", "'+1'"},
+      {"--levels", "0,0,0,0,0,0,0,0x1", "'0x1'"},
+  };
+  writeBytes(game / "save1.gam", makeSave(1, 2));
+  for (const auto& c : refused) {
+    SCOPED_TRACE(std::string(c.option) + " '" + c.value + "'");
+    std::vector<std::string> args{"patch", "--slot", "1"};
+    if (std::string(c.option) == "--slot") args[2] = c.value;
+    if (std::string(c.option) != "--levels") args.insert(args.end(), {"--preset", "average"});
+    if (std::string(c.option) != "--slot") args.insert(args.end(), {c.option, c.value});
+    const ProcessResult r = cli(args);
+    EXPECT_EQ(r.exitStatus, 2);
+    EXPECT_EQ(r.err.rfind(std::string("quorvane-cli: ") + c.option, 0), 0u) << r.err;
+    EXPECT_NE(r.err.find(c.named), std::string::npos) << r.err;
+  }
+  EXPECT_EQ(readBytes(game / "save1.gam"), makeSave(1, 2));
+}
+
+// Runs the tool with standard output on /dev/full; its exit status.
+int exitStatusWritingToAFullDisk(const std::vector<std::string>& args, const fs::path& workDir) {
+  return testing::runInChild([&] {
+    const int full = ::open("/dev/full", O_WRONLY);
+    if (full < 0 || ::dup2(full, 1) < 0 || ::chdir(workDir.c_str()) != 0) return 200;
+    std::vector<char*> argv{const_cast<char*>(QUORVANE_CLI)};
+    for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    ::execv(argv[0], argv.data());
+    return 201;
+  });
+}
+
+TEST_F(CliTest, OutputThatCannotBeWrittenFailsWithOne) {
+  writeBytes(game / "save1.gam", makeSave(2, 2));
+  for (const char* name : {"tech.txt", "techfields.txt"}) {
+    fs::copy_file(fs::path(QUORVANE_SHIPPED_NAMES) / name, tool() / name);
+  }
+  const std::vector<std::string> commands[] = {
+      {"show", "--slot", "1"}, {"show", "--slot", "1", "--json"}, {"list"}};
+  for (const auto& command : commands) {
+    SCOPED_TRACE(command.back());
+    EXPECT_EQ(exitStatusWritingToAFullDisk(command, tool()), 1);
+  }
+}
+
+TEST_F(CliTest, MessagesNameWhatIsWrong) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  } cases[] = {
+      {{"patch", "--slot", "3", "--no-tech", "--game-dir", "/nonexistent/x"},
+       1,
+       "quorvane-cli: /nonexistent/x/save3.gam: Invalid filename.\n"},
+      {{"show", "--slot", "3", "--game-dir", ""},
+       2,
+       "quorvane-cli: --game-dir: the folder may not be empty\n"
+       "Try 'quorvane-cli show --help' for more information.\n"},
+      {{"patch", "--slot", "3", "--no-tech", "--game-dir", ""},
+       2,
+       "quorvane-cli: --game-dir: the folder may not be empty\n"
+       "Try 'quorvane-cli patch --help' for more information.\n"},
+      {{"list", "--dir", ""},
+       2,
+       "quorvane-cli: --dir: the folder may not be empty\n"
+       "Try 'quorvane-cli list --help' for more information.\n"},
+      {{"frobnicate"},
+       2,
+       "quorvane-cli: unknown command 'frobnicate'\n"
+       "Try 'quorvane-cli --help' for more information.\n"},
+      {{"help"},
+       2,
+       "quorvane-cli: unknown command 'help'\n"
+       "Try 'quorvane-cli --help' for more information.\n"},
+      {{"-V"},
+       2,
+       "quorvane-cli: unknown option '-V'\nTry 'quorvane-cli --help' for more information.\n"},
+      {{"patch", "--slot", "1", "--frob"},
+       2,
+       "quorvane-cli: unknown option '--frob'\n"
+       "Try 'quorvane-cli patch --help' for more information.\n"},
+      {{"list", "--dir", "/nonexistent"},
+       1,
+       "quorvane-cli: /nonexistent/tech.txt: Invalid filename.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const ProcessResult r = cli(c.args);
+    EXPECT_EQ(r.exitStatus, c.status);
+    EXPECT_EQ(r.err, c.err);
+  }
+  EXPECT_NE(cli({"patch", "--help"}).out.find("Usage: quorvane-cli patch [OPTIONS]"),
+            std::string::npos);
+}
+
+// show's preset captions are names patch takes, in any case, with spaces or hyphens.
+TEST_F(CliTest, PresetTakesTheCaptionsShowPrints) {
+  writeBytes(game / "save1.gam", makeSave(2, 2));
+  ASSERT_EQ(cli({"patch", "--slot", "1", "--preset", "maxed-out"}).exitStatus, 0);
+  const auto maxedOut = readBytes(game / "save1.gam");
+  const std::string shown = cli({"show", "--slot", "1"}).out;
+  ASSERT_NE(shown.find("preset Maxed Out\n"), std::string::npos) << shown;
+  for (const char* name : {"Maxed Out", "MAXED-OUT", "maxed out"}) {
+    writeBytes(game / "save1.gam", makeSave(2, 2));
+    const ProcessResult r = cli({"patch", "--slot", "1", "--preset", name});
+    EXPECT_EQ(r.exitStatus, 0) << name << r.err;
+    EXPECT_EQ(readBytes(game / "save1.gam"), maxedOut) << name;
+  }
+  EXPECT_EQ(cli({"patch", "--slot", "1", "--preset", "Pre Warp"}).exitStatus, 0);
+  EXPECT_NE(cli({"show", "--slot", "1"}).out.find("preset Pre Warp\n"), std::string::npos);
+}
+
+// Old games write their saves in upper or mixed case; both commands find them and patch them
+// in place under their own name.
+TEST_F(CliTest, CommandsFindASaveOfAnyCase) {
+  for (const char* name : {"SAVE3.GAM", "Save3.Gam"}) {
+    SCOPED_TRACE(name);
+    TempDir other;
+    fs::create_directory(other / "tool");
+    writeBytes(other / name, makeSave(1, 2));
+    const ProcessResult patched =
+        runProcess({QUORVANE_CLI, "patch", "--slot", "3", "--preset", "advanced", "--cash", "9"},
+                   other / "tool");
+    EXPECT_EQ(patched.exitStatus, 0) << patched.err;
+    EXPECT_EQ(folderEntries(other.path()), (std::vector<std::string>{name, "tool"}));
+    EXPECT_EQ(readBytes(other / name)[cashOffset(1)], 9);
+    const ProcessResult shown = runProcess({QUORVANE_CLI, "show", "--slot", "3"}, other / "tool");
+    EXPECT_EQ(shown.exitStatus, 0) << shown.err;
+    EXPECT_NE(shown.out.find("cash 9 levels 5 4 3 3 3 2 3 2 preset Advanced"), std::string::npos)
+        << shown.out;
+  }
+}
+
+// Only players 1 to 27 lie inside the image: a count of 28 is refused before anything is
+// written, by patch and show alike.
+TEST_F(CliTest, PlayerCountPastTheImageIsRefused) {
+  writeBytes(game / "save1.gam", makeSave(27, 2));
+  writeBytes(game / "save2.gam", makeSave(28, 2));
+  EXPECT_EQ(cli({"patch", "--slot", "1", "--preset", "average"}).exitStatus, 0);
+  EXPECT_EQ(cli({"show", "--slot", "1"}).exitStatus, 0);
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"patch", "--slot", "2", "--preset", "average"},
+        std::vector<std::string>{"show", "--slot", "2"}}) {
+    const ProcessResult r = cli(args);
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.err, "quorvane-cli: ../save2.gam: Invalid player count 28.\n");
+  }
+  EXPECT_EQ(readBytes(game / "save2.gam"), makeSave(28, 2));
+}
+
+TEST_F(CliTest, DemoGameHelperNeverOverwritesWithoutForceAndItsSavesShowLevels) {
+  const fs::path demo = game / "demo";
+  const ProcessResult help = runProcess({QUORVANE_DEMO_GAME, "--help"}, game.path());
+  EXPECT_EQ(help.exitStatus, 2);
+  EXPECT_NE(help.err.find("unknown option '--help'"), std::string::npos);
+  EXPECT_FALSE(fs::exists(game / "--help"));
+
+  ASSERT_EQ(runProcess({QUORVANE_DEMO_GAME, demo.string()}, game.path()).exitStatus, 0);
+  writeBytes(demo / "save4.gam", makeSave(1, 2));
+  const ProcessResult again = runProcess({QUORVANE_DEMO_GAME, demo.string()}, game.path());
+  EXPECT_EQ(again.exitStatus, 1);
+  EXPECT_NE(again.err.find("save1.gam exists"), std::string::npos) << again.err;
+  EXPECT_EQ(readBytes(demo / "save4.gam"), makeSave(1, 2));
+  ASSERT_EQ(runProcess({QUORVANE_DEMO_GAME, "--force", demo.string()}, game.path()).exitStatus, 0);
+  EXPECT_NE(readBytes(demo / "save4.gam"), makeSave(1, 2));
+
+  // Every player of every demo save has a level in each area, and the players differ.
+  for (int slot = 1; slot <= 10; ++slot) {
+    const ProcessResult r =
+        runProcess({QUORVANE_CLI, "show", "--slot", std::to_string(slot)}, demo / "tool");
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out.find('?'), std::string::npos) << r.out;
+    std::istringstream lines(r.out);
+    std::string line;
+    std::set<std::string> levels;
+    std::getline(lines, line);  // the player count
+    while (std::getline(lines, line)) {
+      levels.insert(
+          line.substr(line.find(" levels "), line.find(" preset ") - line.find(" levels ")));
+    }
+    EXPECT_GE(levels.size(), 2u) << r.out;
+  }
 }
 
 }  // namespace
