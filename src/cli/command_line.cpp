@@ -198,9 +198,7 @@ void addShowCommand(CLI::App& app, ShowOptions& options) {
   });
 }
 
-void runShow(const ShowOptions& options) {
-  std::optional<std::filesystem::path> path = save::slotPath(options.slot - 1, options.gameDir);
-  if (path) path = save::resolveNameIgnoringCase(*path);
+void runShow(const ShowOptions& options, const std::filesystem::path& path) {
   auto image = std::make_unique_for_overwrite<save::SaveImage>();
   if (save::readSaveReadOnly(path, *image).fromJournal) {
     std::cerr << "quorvane-cli: a patch of this save was cut short; showing the save as it was "
@@ -386,7 +384,7 @@ int quorvane::cli::runCommandLine(int argc, char** argv) {
     if (app.got_subcommand("list")) runList(listOptions);
     if (app.got_subcommand("show")) {
       subject = saveOf(showOptions.slot, showOptions.gameDir);
-      runShow(showOptions);
+      runShow(showOptions, subject);
     }
   } catch (const std::exception& e) {
     // The window's failure text (the message with a period appended), after the file.
