@@ -39,22 +39,38 @@ bool NameListFile::fill() {
 
 std::string NameListFile::readLine() {
   std::string line;
-  while (fill()) {
-    const char* start = buffer_.data() + pos_;
-    const std::size_t available = end_ - pos_;
-    const auto* cr = static_cast<const char*>(std::memchr(start, kCarriageReturn, available));
-    if (cr == nullptr) {
-      // A line that runs past the buffer grows as it is read (geometrically, so in linear
-      // time); nothing is set aside for what the file may still hold.
-      line.append(start, available);
-      pos_ = end_;
-      continue;
-    }
-    line.append(start, static_cast<std::size_t>(cr - start));
+  if (!fill()) return line;
+  const char* start = buffer_.data() + pos_;
+  const std::size_t available = end_ - pos_;
+  if (const auto* cr = static_cast<const char*>(std::memchr(start, kCarriageReturn, available))) {
+    line.assign(start, static_cast<std::size_t>(cr - start));
     pos_ += static_cast<std::size_t>(cr - start) + 1;
-    if (fill() && buffer_[pos_] == kLineFeed) ++pos_;
-    break;
+  } else if (noMoreData_) {
+    // The data ends within this buffer, and so does the line.
+    line.assign(start, available);
+    pos_ = end_;
+    return line;
+  } else {
+    // A line that runs past the buffer: its end is found first, then the line is read once
+    // into a string of exactly its length, so that it costs its own size in memory and is
+    // copied once, however long it is.
+    const off_t lineStart = fileOffset_ - static_cast<off_t>(available);
+    std::size_t length = available;
+    bool ended = false;
+    pos_ = end_;
+    while (!ended && fill()) {
+      const char* chunk = buffer_.data() + pos_;
+      const auto* cr = static_cast<const char*>(std::memchr(chunk, kCarriageReturn, end_ - pos_));
+      const std::size_t taken = cr ? static_cast<std::size_t>(cr - chunk) : end_ - pos_;
+      length += taken;
+      pos_ += taken + (cr ? 1 : 0);
+      ended = cr != nullptr;
+    }
+    line.resize(length);
+    line.resize(file_.readAt(line.data(), length, lineStart));
+    if (!ended) return line;
   }
+  if (fill() && buffer_[pos_] == kLineFeed) ++pos_;
   return line;
 }
 
