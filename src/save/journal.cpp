@@ -126,6 +126,9 @@ bool Journal::discard() noexcept {
 Journal::Found Journal::find(const fs::path& target, FileHandle& file,
                              const struct stat& saveStatus, SaveImage& old) {
   const fs::path path = pathFor(target);
+  // Nearly always there is none: told without the cost of a failed open's exception.
+  struct stat there {};
+  if (::lstat(path.c_str(), &there) != 0 && errno == ENOENT) return Found::Nothing;
   FileHandle journal;
   try {
     journal = FileHandle::open(path, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);

@@ -297,6 +297,7 @@ std::optional<std::vector<std::string>> attributeNames(int fd) {
       if (errno == ENOTSUP) return std::vector<std::string>{};
       return std::nullopt;
     }
+    if (size == 0) return std::vector<std::string>{};
     std::string buffer(static_cast<std::size_t>(size), '\0');
     const ssize_t got = ::flistxattr(fd, buffer.data(), buffer.size());
     if (got < 0) {
