@@ -1,3 +1,4 @@
+/* SPDX-License-Identifier: MIT */
 /* The file steps of one patch written by hand in C, without any checks: the save read under
  * its lock, the image to a new file, flushed, renamed over the save, the folder flushed. The
  * baseline the whole quorvane-cli patch command is measured against.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Reading the name lists beside a plain read of the same file: a "tech.txt" of one 16 MiB
 // line, and one of a million short lines.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Runs two commands alternately, each many times, and prints the median wall time of each and
 // their ratio: the pairing cancels the drift of a busy machine.
 //   quorvane_paired_commands RUNS -- COMMAND A... -- COMMAND B...

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The cost of a patch beside the cost of the data it moves: the in-memory patch of a full
 // save (27 players) beside one copy of the image, and the whole command (read, patch,
 // crash-safe write) beside a plain read and write of the same file with one flush to disk and

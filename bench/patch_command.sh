@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # The whole `quorvane-cli patch` command beside the same file steps written by hand in C, run
 # alternately in one game folder, medians of RUNS pairs (default 300).
 #   bash bench/patch_command.sh BUILD_DIR [RUNS]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The least a Qt Widgets program does: one empty window, shown, activated and closed.
 
 #include <QApplication>

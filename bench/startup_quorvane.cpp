@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The real start-up of the window, closed as soon as its activation has filled the menus: the
 // whole process from start to activation done, for timing beside a minimal Qt program.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Arbitrary bytes for both name list files: the first two bytes say how much of the rest is
 // "tech.txt", the remainder is "techfields.txt". The loader must take any bytes without
 // crashing, keep its line rules and fill the menus with exactly the fields of the tree.

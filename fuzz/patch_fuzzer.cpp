@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The patch command on arbitrary save bytes of any size, with arbitrary inputs: the first 11
 // bytes are the eight levels, the two switches and the cash, the rest is the save. The command
 // must fail cleanly, or leave an image that reads back as the levels it wrote and has no other

@@ -1,3 +1,5 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Shared by run.sh and test.sh: installs the Debian packages the build needs (only those
 # missing) and configures and builds the project with CMake and Ninja.
 set -euo pipefail

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Writes a demo game folder: ten synthetic saves with a few players each, every player at some
 // level of research in each area (different players at different levels), and the tool's
 // folder one level below them, so that a new user can see the tool at work at once.

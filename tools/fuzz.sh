@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds the libFuzzer targets with clang and runs each from the seed corpus in fuzz/corpus,
 # for SECONDS (default 60) or for N executions; a crash or a sanitizer report fails the run.
 #   bash tools/fuzz.sh [SECONDS]
 #   bash tools/fuzz.sh --runs N [TARGET...]
 # QUORVANE_FUZZ_SANITIZERS picks the sanitizers (default address,undefined); the long runs use
 # address alone for the name lists, whose loop over the tree the undefined checks slow most.
+# The path is worked out at run time; this names the file for shellcheck.
+# shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 limit=(-max_total_time="${1:-60}")

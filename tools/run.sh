@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Installs what is missing, builds the tool and opens its window on a demo game folder:
 # demo/game holds ten saves with a few players each, and the tool's folder demo/game/tool
 # (one level below them) holds the name lists.
+# The path is worked out at run time; this names the file for shellcheck.
+# shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 quorvane_install_packages xvfb xauth
@@ -19,5 +22,5 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
   exit 1
 fi
 echo "Opening Quorvane on the demo game in $game (saves save1.gam to save10.gam)."
-cd "$game/tool"
+cd "$game/tool" || exit
 exec "$build/bin/quorvane"

@@ -1,8 +1,13 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test;
 # any report fails the run.
+# The path is worked out at run time; this names the file for shellcheck.
+# shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
+# Its arguments are extra packages, not this script's; none are needed here.
+# shellcheck disable=SC2119
 quorvane_install_packages
 build="$QUORVANE_ROOT/build/sanitizers"
 quorvane_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_BUILD_BENCHMARKS=OFF \

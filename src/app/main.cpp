@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Quorvane: the window. Run it from a folder one level below the game's saves, with the
 // name lists tech.txt and techfields.txt in that folder.
 

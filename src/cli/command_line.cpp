@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorvane-cli: the window's work from the command line, for scripts and for players without
 // a desktop. Exit status 0 on success, 1 when a file step fails (the window's failure text on
 // standard error), 2 for bad arguments.

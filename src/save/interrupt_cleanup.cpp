@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "save/interrupt_cleanup.h"
 
 #include <signal.h>

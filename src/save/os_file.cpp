@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "save/os_file.h"
 
 #include <fcntl.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "vcl/controls.h"
 
 #include <qdrawutil.h>

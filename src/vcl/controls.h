@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #pragma once
 
 // Our stand-in for the platform class library: each control a small class over its Qt widget,

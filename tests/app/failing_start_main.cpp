@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's start-up with a main window that fails while it is being created: the
 // Application Error box is found, printed to standard output and closed, and the exit status
 // is what the start-up returns.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "catalogue/name_list_file.h"
 
 #include <gtest/gtest.h>

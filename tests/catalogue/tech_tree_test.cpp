@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "catalogue/tech_tree.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The crash-safe write under real processes: patches killed or signalled at every file step of
 // both ways of writing, killed at random moments, and patches of one slot racing each other.
 // The save must always be the old one or the new one, never a mix, and nothing may stay behind.

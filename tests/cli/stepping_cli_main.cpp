@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // quorvane-cli that stops itself just before its N-th file step, N from the environment
 // variable QUORVANE_STOP_AT_STEP, so that a test can kill or signal a patch at a moment it
 // chooses instead of one it hopes for. Without the variable it is quorvane-cli.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "save/io_error.h"
 
 #include <gtest/gtest.h>

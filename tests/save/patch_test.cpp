@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "save/patch.h"
 
 #include <gtest/gtest.h>

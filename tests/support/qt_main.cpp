@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The main of the window tests: a QApplication for the platform CTest names (offscreen), then
 // the tests. Listing the tests needs no display, so no application is made for it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "ui/presets.h"
 #include "ui/window_fixture.h"
 
