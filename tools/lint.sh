@@ -1,12 +1,12 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Checks what the compiler does not: the scripts with shellcheck, the manual pages with mandoc
-# and man, the desktop entry, and the shell completion's answers.
+# and man, the desktop entry and the AppStream metadata, and the shell completion's answers.
 # The path is worked out at run time; this names the file for shellcheck.
 # shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-lint_packages=(shellcheck mandoc man-db desktop-file-utils)
+lint_packages=(shellcheck mandoc man-db desktop-file-utils appstream)
 # Only these are needed here, not the build's packages.
 QUORVANE_PACKAGES=()
 quorvane_install_packages "${lint_packages[@]}"
@@ -24,6 +24,7 @@ if [ -n "$warnings" ]; then
 fi
 
 desktop-file-validate data/quorvane.desktop
+appstreamcli validate --no-net data/org.quorvane.Quorvane.metainfo.xml
 
 # The completion offers what the command line takes.
 # shellcheck source=../src/cli/quorvane-cli.bash-completion
