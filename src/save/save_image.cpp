@@ -168,7 +168,8 @@ std::optional<SaveFile::Replacement> SaveFile::prepareReplacement(const SaveImag
       return std::nullopt;
     }
     temp.writeAt(image.data(), image.size(), 0);
-    copyTail(file_, temp, status_.st_size);
+    // The size now, not at the open: the tail is copied as the file holds it under our lock.
+    copyTail(file_, temp, file_.status().st_size);
     temp.syncToDisk();
     temp.close();
   } catch (const EInOutError& e) {
