@@ -364,13 +364,11 @@ int quorvane::cli::runCommandLine(int argc, char** argv) {
     return 0;
   } catch (const CLI::ParseError& e) {
     // An unknown option says so first, whatever else is missing.
-    for (const CLI::App* sub : app.get_subcommands()) {
-      for (const std::string& extra : sub->remaining()) {
-        return usageError(commandName(), unexpected(extra));
-      }
-    }
-    for (const std::string& extra : app.remaining()) {
-      return usageError(commandName(), unexpected(extra));
+    std::vector<CLI::App*> parsed = app.get_subcommands();
+    parsed.push_back(&app);
+    for (const CLI::App* command : parsed) {
+      const std::vector<std::string> extras = command->remaining();
+      if (!extras.empty()) return usageError(commandName(), unexpected(extras.front()));
     }
     return usageError(commandName(), e.what());
   }

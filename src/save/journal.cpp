@@ -51,17 +51,7 @@ bool writtenByWhoCouldWriteTheSave(const struct stat& journal, const struct stat
          ((save.st_mode & S_IWGRP) && journal.st_gid == save.st_gid) || (save.st_mode & S_IWOTH);
 }
 
-fs::path folderOf(const fs::path& path) {
-  return path.parent_path().empty() ? fs::path(".") : path.parent_path();
-}
-
 }  // namespace
-
-void syncFolderOf(const fs::path& path) {
-  FileHandle dir = FileHandle::open(folderOf(path), O_RDONLY | O_DIRECTORY, FileStep::OpenFolder);
-  dir.syncToDisk(FileStep::SyncFolder);
-  dir.close();
-}
 
 fs::path Journal::pathFor(const fs::path& save) {
   return save.parent_path() / ("." + save.filename().string() + ".quorvane-journal");

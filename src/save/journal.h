@@ -45,7 +45,4 @@ class Journal {
   std::unique_ptr<interrupt::PendingRemoval> removal_;
 };
 
-// Flushes the folder of `path` to disk, so that a new, renamed or removed entry survives a crash.
-void syncFolderOf(const std::filesystem::path& path);
-
 }  // namespace quorvane::save

@@ -173,7 +173,7 @@ void refusePlantedLinks(const fs::path& path) {
   for (int hop = 0; hop < 40; ++hop) {
     struct stat link {};
     if (::lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return;
-    const fs::path folder = at.parent_path().empty() ? fs::path(".") : at.parent_path();
+    const fs::path folder = folderOf(at);
     struct stat dir {};
     if (::stat(folder.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH) &&
         link.st_uid != dir.st_uid && link.st_uid != ::geteuid()) {
@@ -184,6 +184,16 @@ void refusePlantedLinks(const fs::path& path) {
     if (ec) return;  // gone meanwhile: the open tells what is there now
     at = next.is_absolute() ? next : folder / next;
   }
+}
+
+fs::path folderOf(const fs::path& path) {
+  return path.parent_path().empty() ? fs::path(".") : path.parent_path();
+}
+
+void syncFolderOf(const fs::path& path) {
+  FileHandle dir = FileHandle::open(folderOf(path), O_RDONLY | O_DIRECTORY, FileStep::OpenFolder);
+  dir.syncToDisk(FileStep::SyncFolder);
+  dir.close();
 }
 
 void removeFile(const fs::path& path) {

@@ -70,6 +70,12 @@ inline FileIdentity identityOf(const struct stat& st) {
   return {st.st_dev, st.st_ino};
 }
 
+// The folder that holds `path`: its parent, or the working folder for a bare name.
+std::filesystem::path folderOf(const std::filesystem::path& path);
+
+// Flushes the folder of `path` to disk, so that a new, renamed or removed entry survives a crash.
+void syncFolderOf(const std::filesystem::path& path);
+
 // Removes a file; a failure throws EInOutError.
 void removeFile(const std::filesystem::path& path);
 

@@ -64,7 +64,7 @@ void removeLeftoverTemporaries(const fs::path& target) {
   const std::string prefix = temporaryPrefixFor(target);
   const std::string journal = Journal::pathFor(target).filename().string();
   std::error_code ec;
-  const fs::path folder = target.parent_path().empty() ? fs::path(".") : target.parent_path();
+  const fs::path folder = folderOf(target);
   for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
        it.increment(ec)) {
     const std::string name = it->path().filename().string();
