@@ -56,11 +56,16 @@ class WindowTest : public ::testing::Test {
     click(combo);
     QAbstractItemView* view = combo->view();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
-    // The list takes no release that comes within a double-click time of its opening.
-    QTest::qWait(QApplication::doubleClickInterval() + 50);
+    // The list takes no release that comes within a double-click time of its opening, and on a
+    // busy machine that time may not have passed yet: the click is made again, on the same
+    // item, until the list has taken it and closed.
     const QRect item = view->visualRect(view->model()->index(index, 0));
-    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !view->window()->isVisible(); }));
+    for (int attempt = 0; attempt < 100 && view->window()->isVisible(); ++attempt) {
+      QTest::qWait(QApplication::doubleClickInterval() + 50);
+      if (!view->window()->isVisible()) break;
+      QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+    }
+    ASSERT_FALSE(view->window()->isVisible());
   }
 
   std::array<int, 8> levels() const {
