@@ -9,7 +9,7 @@
 
 #include "catalogue/name_list_loader.h"
 #include "fuzz_folder.h"
-#include "save/io_error.h"
+#include "fileio/io_error.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   CountingWindow window;
   try {
     loadNameLists(catalogue, window, {0, 1, 1, 1, 2, 0, 0, 0}, folder / "tool");
-  } catch (const quorvane::save::EInOutError&) {
+  } catch (const quorvane::fileio::EInOutError&) {
     std::abort();  // both files exist and are readable: no step may fail
   }
   if (window.techLines < 1 || window.techLines > kTechNameSlots || window.slot != 0) std::abort();

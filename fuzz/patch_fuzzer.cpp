@@ -15,7 +15,7 @@
 
 #include "catalogue/tech_tree.h"
 #include "fuzz_folder.h"
-#include "save/io_error.h"
+#include "fileio/io_error.h"
 #include "save/patch.h"
 
 using namespace quorvane;
@@ -61,8 +61,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     try {
       save::runPatchCommand(inputs, *image, ids, folder);
       std::abort();
-    } catch (const save::EInOutError& e) {
-      if (e.ErrorCode() != save::kErrorReadBeyondEnd) std::abort();
+    } catch (const fileio::EInOutError& e) {
+      if (e.ErrorCode() != fileio::kErrorReadBeyondEnd) std::abort();
     }
     const std::vector<std::uint8_t> after = readFile(folder / "save1.gam");
     if (after.size() != saveSize ||

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "catalogue/name_list_file.h"
 
-#include <fcntl.h>
-
 #include <algorithm>
 #include <cstring>
 
@@ -15,17 +13,18 @@ constexpr char kLineFeed = '\n';
 constexpr char kEndOfText = 26;
 }  // namespace
 
-NameListFile::NameListFile(save::FileHandle file) : file_(std::move(file)), buffer_(kBufferSize) {}
+NameListFile::NameListFile(fileio::File file) : file_(std::move(file)), buffer_(kBufferSize) {}
 
 NameListFile NameListFile::open(const std::filesystem::path& path) {
-  return NameListFile(save::FileHandle::openRegular(save::resolveNameIgnoringCase(path), O_RDONLY));
+  return NameListFile(
+      fileio::File::openExisting(fileio::resolveNameIgnoringCase(path), fileio::Access::Read));
 }
 
 bool NameListFile::fill() {
   if (pos_ < end_) return true;
   if (noMoreData_) return false;
   const std::size_t n = file_.readAt(buffer_.data(), buffer_.size(), fileOffset_);
-  fileOffset_ += static_cast<off_t>(n);
+  fileOffset_ += n;
   pos_ = 0;
   end_ = n;
   if (n < buffer_.size()) noMoreData_ = true;
@@ -55,7 +54,7 @@ std::string NameListFile::readLine() {
     // A line that runs past the buffer: its end is found first, then the line is read once
     // into a string of exactly its length, so that it costs its own size in memory and is
     // copied once, however long it is.
-    const off_t lineStart = fileOffset_ - static_cast<off_t>(available);
+    const std::uint64_t lineStart = fileOffset_ - available;
     std::size_t length = available;
     bool ended = false;
     pos_ = end_;

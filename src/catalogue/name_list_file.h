@@ -2,11 +2,12 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "save/os_file.h"
+#include "fileio/file.h"
 
 namespace quorvane::catalogue {
 
@@ -31,15 +32,15 @@ class NameListFile {
   void close();
 
  private:
-  explicit NameListFile(save::FileHandle file);
+  explicit NameListFile(fileio::File file);
   // Makes at least one byte of data available; false at the end of the data.
   bool fill();
 
-  save::FileHandle file_;
+  fileio::File file_;
   std::vector<char> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
-  off_t fileOffset_ = 0;
+  std::uint64_t fileOffset_ = 0;
   bool noMoreData_ = false;  // the file's end or a byte 26 lies at end_
 };
 

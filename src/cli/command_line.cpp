@@ -18,17 +18,18 @@
 
 #include "catalogue/catalogue.h"
 #include "catalogue/name_list_loader.h"
+#include "catalogue/presets.h"
 #include "catalogue/tech_tree.h"
-#include "save/interrupt_cleanup.h"
-#include "save/io_error.h"
-#include "save/os_file.h"
+#include "fileio/file.h"
+#include "fileio/interrupt_cleanup.h"
+#include "fileio/io_error.h"
 #include "save/patch.h"
-#include "ui/presets.h"
 
 namespace {
 
 namespace save = quorvane::save;
 namespace catalogue = quorvane::catalogue;
+namespace fileio = quorvane::fileio;
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
@@ -61,22 +62,13 @@ int decimalOption(const std::string& name, const std::string& text, int low, int
   return static_cast<int>(*value);
 }
 
-// The preset a name stands for: the caption show prints ("Maxed Out") or its command-line
-// form ("maxed-out"), in any case, with spaces or hyphens between the words.
-std::optional<std::size_t> presetNamed(const std::string& name) {
-  auto normal = [](std::string_view text) {
-    std::string out;
-    for (const char c : text) {
-      out += (c == ' ' || c == '_')
-                 ? '-'
-                 : static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    }
-    return out;
-  };
-  for (std::size_t i = 0; i < quorvane::ui::kPresets.size(); ++i) {
-    if (normal(name) == normal(quorvane::ui::kPresets[i].caption)) return i;
+// "pre-warp, average, advanced, maxed-out"
+std::string presetNameList() {
+  std::string list;
+  for (const auto& preset : catalogue::kPresets) {
+    list += (list.empty() ? "" : ", ") + std::string(preset.commandName);
   }
-  return std::nullopt;
+  return list;
 }
 
 void requireFolder(const std::string& name, const std::string& value) {
@@ -123,8 +115,9 @@ void addPatchCommand(CLI::App& app, PatchOptions& options) {
           ->expected(save::kAreaCount);
   CLI::Option* preset = patch->add_option(
       "--preset", options.preset,
-      "The eight levels of a preset instead: pre-warp, average, advanced, maxed-out (or the "
-      "names show prints, such as \"Maxed Out\")");
+      "The eight levels of a preset instead: " + presetNameList() +
+          " (or the names show prints, such as \"" +
+          std::string(catalogue::kPresets.back().caption) + "\")");
   levels->excludes(preset);
   patch->add_option("--cash", options.cashText, "Also set every player's cash to V (0-64000)");
   patch->add_flag("--no-tech", options.noTech,
@@ -135,13 +128,12 @@ void addPatchCommand(CLI::App& app, PatchOptions& options) {
     if (options.cashText) options.cash = decimalOption("--cash", *options.cashText, 0, 64000);
     requireFolder("--game-dir", options.gameDir);
     if (preset->count() > 0) {
-      const std::optional<std::size_t> index = presetNamed(options.preset);
-      if (!index) {
-        throw CLI::ValidationError("--preset", "'" + options.preset +
-                                                   "' is none of pre-warp, average, advanced, "
-                                                   "maxed-out");
+      const auto named = catalogue::presetNamed(options.preset);
+      if (!named) {
+        throw CLI::ValidationError("--preset",
+                                   "'" + options.preset + "' is none of " + presetNameList());
       }
-      options.levels = quorvane::ui::kPresets[*index].levels;
+      options.levels = named->levels;
     }
     if (levels->count() > 0) {
       save::AreaLevels chosen{};
@@ -160,7 +152,7 @@ void addPatchCommand(CLI::App& app, PatchOptions& options) {
 
 // The save of a slot as the commands find it.
 std::filesystem::path saveOf(int slot, const std::string& gameDir) {
-  return save::resolveNameIgnoringCase(*save::slotPath(slot - 1, gameDir));
+  return fileio::resolveNameIgnoringCase(*save::slotPath(slot - 1, gameDir));
 }
 
 void runPatch(const PatchOptions& options) {
@@ -214,7 +206,7 @@ void runShow(const ShowOptions& options, const std::filesystem::path& path) {
   for (int player = 1; player <= count; ++player) {
     const int cash =
         (*image)[save::cashOffset(player)] | ((*image)[save::cashOffset(player) + 1] << 8);
-    quorvane::ui::PresetRow row{};
+    catalogue::PresetRow row{};
     bool allKnown = true;
     std::string textLevels, jsonLevels;
     for (int area = 1; area <= save::kAreaCount; ++area) {
@@ -224,8 +216,8 @@ void runShow(const ShowOptions& options, const std::filesystem::path& path) {
       textLevels += (area > 1 ? " " : "") + (level ? std::to_string(*level) : std::string("?"));
       jsonLevels += (area > 1 ? ", " : "") + (level ? std::to_string(*level) : std::string("null"));
     }
-    const auto preset = allKnown ? quorvane::ui::matchingPreset(row) : std::nullopt;
-    const std::string caption(preset ? preset->caption : quorvane::ui::kCustomCaption);
+    const auto preset = allKnown ? catalogue::matchingPreset(row) : std::nullopt;
+    const std::string caption(preset ? preset->caption : catalogue::kCustomCaption);
     text += "player " + std::to_string(player) + " cash " + std::to_string(cash) + " levels " +
             textLevels + " preset " + caption + "\n";
     json += std::string(player > 1 ? ", " : "") + "{\"player\": " + std::to_string(player) +
@@ -314,7 +306,7 @@ void runList(const ListOptions& options) {
 
 int quorvane::cli::runCommandLine(int argc, char** argv) {
   // A patch interrupted by the user or a log-off takes back what it did before the program ends.
-  save::interrupt::installCleanupHandlers();
+  fileio::interrupt::installCleanupHandlers();
   std::ios::sync_with_stdio(false);
   CLI::App app{"quorvane-cli: edits the research state and cash of the players in a saved game.",
                "quorvane-cli"};
@@ -388,7 +380,7 @@ int quorvane::cli::runCommandLine(int argc, char** argv) {
   } catch (const std::exception& e) {
     // The window's failure text (the message with a period appended), after the file.
     std::filesystem::path file = dynamic_cast<const EOutputError*>(&e) ? "" : subject;
-    if (const auto* io = dynamic_cast<const save::EInOutError*>(&e); io && !io->Path().empty()) {
+    if (const auto* io = dynamic_cast<const fileio::EInOutError*>(&e); io && !io->Path().empty()) {
       file = io->Path();
     }
     std::cerr << "quorvane-cli: " << (file.empty() ? "" : file.string() + ": ") << e.what()

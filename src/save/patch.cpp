@@ -3,8 +3,7 @@
 
 #include <cstring>
 
-#include "save/io_error.h"
-#include "save/os_file.h"
+#include "fileio/file.h"
 
 namespace quorvane::save {
 
@@ -109,7 +108,7 @@ std::optional<int> recordedLevel(const SaveImage& image, int player, int area,
 SaveFile::Report runPatchCommand(const PatchInputs& inputs, SaveImage& image,
                                  const TechIdSource& ids, const std::filesystem::path& gameDir) {
   std::optional<std::filesystem::path> path = slotPath(inputs.slot, gameDir);
-  if (path) path = resolveNameIgnoringCase(*path);
+  if (path) path = fileio::resolveNameIgnoringCase(*path);
   SaveFile save = SaveFile::openAndRead(path, image);
   patchPlayers(image, inputs, ids);
   return save.write(image);

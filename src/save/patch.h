@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "save/exception.h"
+#include "fileio/exception.h"
 #include "save/save_image.h"
 #include "save/tech_ids.h"
 

@@ -10,8 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "save/interrupt_cleanup.h"
-#include "save/os_file.h"
+#include "fileio/exclusive_file.h"
 
 namespace quorvane::save {
 
@@ -62,21 +61,16 @@ inline constexpr int kSlotCount = 10;
 // `gameDir`; -1 (no slot chosen) or any other index gives no path.
 std::optional<std::filesystem::path> slotPath(int itemIndex, const std::filesystem::path& gameDir);
 
-// An open save, held with its exclusive lock from the read of its image to the end of the
-// write of the new one, so that no other patch can come between the two.
+// An open save, held exclusively from the read of its image to the end of the write of the new
+// one, so that no other patch can come between the two.
 class SaveFile {
  public:
   // Opens the save at `path` for reading and writing (a save we may not write, or one without
-  // any write permission, fails here with code 5, before anything else happens), takes its
-  // exclusive lock without waiting (code 32 while another program holds it), puts back the
-  // old image where a write in place was cut short, removes what a killed write left beside
-  // it, and fills the whole image from it. No path fails with code 102; a file shorter than
-  // the image with 100; anything but a regular file with 5.
+  // any write permission, fails here with code 5, before anything else happens), holds it
+  // without waiting (code 32 while another program does), puts back the old image where a
+  // write was cut short, and fills the whole image from it. No path fails with code 102; a
+  // file shorter than the image with 100; anything but a regular file with 5.
   static SaveFile openAndRead(const std::optional<std::filesystem::path>& path, SaveImage& image);
-
-  SaveFile(SaveFile&&) = default;
-  SaveFile& operator=(SaveFile&&) = default;
-  ~SaveFile() = default;
 
   // What went wrong after the new image was in place: the save is patched, but the user
   // should know. Empty when all went well.
@@ -86,35 +80,23 @@ class SaveFile {
 
   // Replaces the save's first kSaveImageSize bytes with `image` so that the file is always
   // either the old save or the new one, keeping the bytes past the image and the save's
-  // owner, group, mode, extended attributes and links, and lets the save go. A save that the
-  // path no longer names (another program replaced or removed it) fails with code 32 and
-  // nothing is written. The save is let go in any case. Where a new file renamed over the save
-  // could not keep all of that, the image goes in place behind a rollback journal.
+  // owner, group, mode, extended attributes and links, and lets the save go (in any case). A
+  // save that the path no longer names (another program replaced or removed it) fails with
+  // code 32 and nothing is written.
   Report write(const SaveImage& image);
 
   // Lets the save go without writing.
-  void release() noexcept { file_.closeQuietly(); }
+  void release() noexcept { file_.release(); }
 
  private:
-  SaveFile(std::filesystem::path target, FileHandle file, const struct stat& status);
-  void putBackCutShortWrite();
-  struct Replacement {
-    std::filesystem::path path;
-    std::unique_ptr<interrupt::PendingRemoval> removal;
-  };
-  std::optional<Replacement> prepareReplacement(const SaveImage& image);
-  bool takeOwnerModeAndAttributes(FileHandle& temp);
-  void writeInPlace(const SaveImage& image, Report& report);
-
-  std::filesystem::path target_;  // the file itself: the target of a save that is a link
-  FileHandle file_;
-  struct stat status_ {};
+  explicit SaveFile(fileio::ExclusiveFile file) : file_(std::move(file)) {}
+  fileio::ExclusiveFile file_;
 };
 
 // Fills the whole image from the file without asking for write access and without writing:
-// for looking at a save. Holds a shared lock while the file is open, so that a save being
-// patched fails with the sharing violation code instead of being read half-way. Where a write
-// in place was cut short, the image is the old one from its journal, and the result says so.
+// for looking at a save. A save being patched fails with code 32 instead of being read
+// half-way. Where a write in place was cut short, the image is the old one from its journal,
+// and the result says so.
 struct ReadOnlyResult {
   bool fromJournal = false;
 };

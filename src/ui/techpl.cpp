@@ -5,9 +5,15 @@
 
 #include "catalogue/name_list_loader.h"
 #include "save/patch.h"
-#include "ui/presets.h"
+#include "catalogue/presets.h"
 
 namespace quorvane::ui {
+
+using catalogue::kAdvancedRow;
+using catalogue::kAverageRow;
+using catalogue::kMaxedOutRow;
+using catalogue::kPreWarpRow;
+using catalogue::PresetRow;
 
 using vcl::TBevelCut;
 

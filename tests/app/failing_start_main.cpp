@@ -11,7 +11,7 @@
 
 #include "app/script.h"
 #include "app/startup.h"
-#include "save/io_error.h"
+#include "fileio/io_error.h"
 
 int main(int argc, char** argv) {
   QApplication qt(argc, argv);
@@ -24,5 +24,5 @@ int main(int argc, char** argv) {
     return true;
   });
   return quorvane::app::runApplication(
-      []() -> std::unique_ptr<quorvane::ui::TForm1> { throw quorvane::save::EInOutError(5); });
+      []() -> std::unique_ptr<quorvane::ui::TForm1> { throw quorvane::fileio::EInOutError(5); });
 }

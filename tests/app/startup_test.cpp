@@ -12,7 +12,7 @@
 #include <map>
 
 #include "app/script.h"
-#include "save/io_error.h"
+#include "fileio/io_error.h"
 #include "support/test_support.h"
 #include "vcl/application.h"
 
@@ -269,7 +269,7 @@ TEST_F(StartupTest, FailureWhileCreatingTheWindowGivesTheApplicationErrorAndOne)
   std::vector<SeenBox> boxes;
   script.then(closeBox(boxes));
   const int status =
-      runApplication([]() -> std::unique_ptr<ui::TForm1> { throw save::EInOutError(3); });
+      runApplication([]() -> std::unique_ptr<ui::TForm1> { throw fileio::EInOutError(3); });
   EXPECT_EQ(status, 1);
   EXPECT_EQ(ui::Form1, nullptr);
   ASSERT_EQ(boxes.size(), 1u);

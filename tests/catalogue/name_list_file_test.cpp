@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "save/io_error.h"
+#include "fileio/io_error.h"
 #include "support/test_support.h"
 
 namespace quorvane::catalogue {
 namespace {
+
+using namespace quorvane::fileio;
 
 using quorvane::testing::TempDir;
 using quorvane::testing::writeText;
@@ -137,7 +139,7 @@ TEST(NameListFile, FoundIgnoringCaseAndMissingGivesFileNotFound) {
   try {
     NameListFile::open(dir / "techfields.txt");
     FAIL() << "opened a missing file";
-  } catch (const save::EInOutError& e) {
+  } catch (const fileio::EInOutError& e) {
     EXPECT_EQ(e.ErrorCode(), 2);
     EXPECT_STREQ(e.what(), "File not found");
   }
@@ -156,7 +158,7 @@ TEST(NameListFile, AnythingButARegularFileIsRefusedAtOnce) {
     const int code = quorvane::testing::runInChild([&] {
       try {
         NameListFile::open(dir / name).readLine();
-      } catch (const save::EInOutError& e) {
+      } catch (const fileio::EInOutError& e) {
         return e.ErrorCode();
       }
       return 0;

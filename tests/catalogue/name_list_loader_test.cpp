@@ -6,12 +6,14 @@
 #include <cerrno>
 #include <map>
 
-#include "save/io_error.h"
-#include "save/os_file.h"
+#include "fileio/io_error.h"
+#include "fileio/file.h"
 #include "support/test_support.h"
 
 namespace quorvane::catalogue {
 namespace {
+
+using namespace quorvane::fileio;
 
 using quorvane::testing::TempDir;
 using quorvane::testing::writeText;
@@ -38,11 +40,11 @@ std::string numberedLines(const std::string& prefix, int count) {
 
 class LoaderTest : public ::testing::Test {
  protected:
-  void TearDown() override { save::fault::setHook(nullptr); }
+  void TearDown() override { fileio::fault::setHook(nullptr); }
   int loadFailureCode() {
     try {
       loadNameLists(catalogue, window, kAverage, dir.path());
-    } catch (const save::EInOutError& e) {
+    } catch (const fileio::EInOutError& e) {
       return e.ErrorCode();
     }
     return 0;
@@ -139,21 +141,21 @@ TEST_F(LoaderTest, EveryFailingFileStepEndsTheLoadWithItsCode) {
   writeText(dir / "tech.txt", numberedLines("Tech ", 203));
   writeText(dir / "techfields.txt", numberedLines("Field ", 83));
   const struct {
-    save::FileStep step;
+    fileio::FileStep step;
     int callToFail;  // 1: a step of "tech.txt", 2: the same step of "techfields.txt"
     int injected;
     int code;
     std::size_t techLines;
   } cases[] = {
-      {save::FileStep::Open, 1, EMFILE, 4, 0},    {save::FileStep::Open, 2, EACCES, 5, 203},
-      {save::FileStep::Read, 1, EIO, 1117, 0},    {save::FileStep::Close, 1, EIO, 1117, 203},
-      {save::FileStep::Close, 2, EIO, 1117, 203},
+      {fileio::FileStep::Open, 1, EMFILE, 4, 0},    {fileio::FileStep::Open, 2, EACCES, 5, 203},
+      {fileio::FileStep::Read, 1, EIO, 1117, 0},    {fileio::FileStep::Close, 1, EIO, 1117, 203},
+      {fileio::FileStep::Close, 2, EIO, 1117, 203},
   };
   for (const auto& c : cases) {
     window = RecordingWindow{};
     int calls = 0;
-    save::fault::setHook(
-        [&](save::FileStep s) { return s == c.step && ++calls == c.callToFail ? c.injected : 0; });
+    fileio::fault::setHook(
+        [&](fileio::FileStep s) { return s == c.step && ++calls == c.callToFail ? c.injected : 0; });
     EXPECT_EQ(loadFailureCode(), c.code);
     EXPECT_EQ(window.techLines.size(), c.techLines);
     EXPECT_TRUE(window.menus.empty());

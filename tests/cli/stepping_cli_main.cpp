@@ -8,13 +8,13 @@
 #include <cstdlib>
 
 #include "cli/command_line.h"
-#include "save/os_file.h"
+#include "fileio/file.h"
 
 int main(int argc, char** argv) {
   if (const char* at = std::getenv("QUORVANE_STOP_AT_STEP")) {
     static const long stopAt = std::atol(at);
     static long calls = 0;
-    quorvane::save::fault::setHook([](quorvane::save::FileStep) {
+    quorvane::fileio::fault::setHook([](quorvane::fileio::FileStep) {
       if (++calls == stopAt) ::raise(SIGSTOP);
       return 0;
     });

@@ -7,11 +7,13 @@
 #include <set>
 
 #include "catalogue/tech_tree.h"
-#include "save/io_error.h"
+#include "fileio/io_error.h"
 #include "support/test_support.h"
 
 namespace quorvane::save {
 namespace {
+
+using namespace quorvane::fileio;
 
 using catalogue::kFieldCounts;
 using catalogue::techtree::fieldId;

@@ -15,8 +15,8 @@
 #include <functional>
 #include <memory>
 
-#include "save/io_error.h"
-#include "save/os_file.h"
+#include "fileio/io_error.h"
+#include "fileio/file.h"
 #include "save/save_image.h"
 #include "support/test_support.h"
 
@@ -24,6 +24,8 @@ namespace fs = std::filesystem;
 
 namespace quorvane::save {
 namespace {
+
+using namespace quorvane::fileio;
 
 using quorvane::testing::folderEntries;
 using quorvane::testing::makeSave;

@@ -5,10 +5,16 @@
 
 #include "catalogue/tech_tree.h"
 #include "save/patch.h"
-#include "ui/presets.h"
+#include "catalogue/presets.h"
 #include "ui/window_fixture.h"
 
 namespace quorvane::ui {
+
+using catalogue::kAdvancedRow;
+using catalogue::kAverageRow;
+using catalogue::kMaxedOutRow;
+using catalogue::kPreWarpRow;
+using catalogue::PresetRow;
 namespace {
 
 using quorvane::testing::makeSave;

@@ -1,8 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "ui/presets.h"
+#include "catalogue/presets.h"
 #include "ui/window_fixture.h"
 
 namespace quorvane::ui {
+
+using catalogue::kAdvancedRow;
+using catalogue::kAverageRow;
+using catalogue::kMaxedOutRow;
+using catalogue::kPreWarpRow;
+using catalogue::PresetRow;
 namespace {
 
 using PresetWindowTest = WindowTest;

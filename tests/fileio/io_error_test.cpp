@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "save/io_error.h"
+#include "fileio/io_error.h"
 
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <cstring>
 #include <set>
 
-#include "save/os_file.h"
+#include "fileio/file.h"
 #include "support/test_support.h"
 
-namespace quorvane::save {
+namespace quorvane::fileio {
 namespace {
 
 TEST(IoError, TextIsChosenByCode) {
@@ -51,7 +51,7 @@ TEST(IoError, OsErrorsMapToTheWindowsNumberOfTheSameSituation) {
       {EIO, {}, 1117},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(windowsErrorFromErrno(c.err, c.path), c.code) << std::strerror(c.err);
+    EXPECT_EQ(ioErrorCodeOf(c.err, c.path), c.code) << std::strerror(c.err);
   }
 }
 
@@ -59,7 +59,7 @@ TEST(IoError, NoOtherErrnoLandsOnACodeOfItsOwnByAccident) {
   const std::set<int> meantForTwoToFive = {ENOENT, ENOTDIR, EMFILE, ENFILE,
                                            EACCES, EPERM,   EROFS,  EISDIR};
   for (int err = 1; err < 200; ++err) {
-    const int code = windowsErrorFromErrno(err);
+    const int code = ioErrorCodeOf(err);
     EXPECT_FALSE(code >= 100 && code <= 103) << std::strerror(err);
     if (!meantForTwoToFive.count(err)) {
       EXPECT_FALSE(code >= 2 && code <= 5) << std::strerror(err) << " gave " << code;

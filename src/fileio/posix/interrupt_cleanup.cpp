@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "save/interrupt_cleanup.h"
+#include "fileio/interrupt_cleanup.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -7,7 +7,7 @@
 #include <atomic>
 #include <cstring>
 
-namespace quorvane::save::interrupt {
+namespace quorvane::fileio::interrupt {
 
 namespace {
 
@@ -87,8 +87,8 @@ void PendingRemoval::disarm() noexcept {
   slot_ = -1;
 }
 
-PendingRestore::PendingRestore(int fd, const void* bytes, std::size_t size) {
-  restoreFd = fd;
+PendingRestore::PendingRestore(File& file, const void* bytes, std::size_t size) {
+  restoreFd = static_cast<int>(file.native());
   restoreBytes = static_cast<const unsigned char*>(bytes);
   restoreSize = size;
   restoreArmed.store(true);
@@ -102,4 +102,4 @@ void PendingRestore::disarm() noexcept {
   restoreArmed.store(false);
 }
 
-}  // namespace quorvane::save::interrupt
+}  // namespace quorvane::fileio::interrupt

@@ -4,11 +4,12 @@
 #include <filesystem>
 #include <string>
 
-#include "save/exception.h"
+#include "fileio/exception.h"
 
-namespace quorvane::save {
+namespace quorvane::fileio {
 
-// I/O error codes of our own; the others are Windows error numbers (see os_error.h).
+// I/O error codes. 100 to 106 are our own; the others are the Windows error numbers of the
+// same situation, which every OS error is mapped to (on Windows they are the system's own).
 inline constexpr int kErrorFileNotFound = 2;
 inline constexpr int kErrorPathNotFound = 3;
 inline constexpr int kErrorTooManyOpenFiles = 4;
@@ -39,4 +40,4 @@ class EInOutError : public Exception {
   std::filesystem::path path_;
 };
 
-}  // namespace quorvane::save
+}  // namespace quorvane::fileio

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "save/io_error.h"
+#include "fileio/io_error.h"
 
-namespace quorvane::save {
+namespace quorvane::fileio {
 
 std::string ioErrorText(int code) {
   switch (code) {
@@ -24,4 +24,4 @@ std::string ioErrorText(int code) {
   }
 }
 
-}  // namespace quorvane::save
+}  // namespace quorvane::fileio

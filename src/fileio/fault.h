@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <functional>
+
+namespace quorvane::fileio {
+
+// Every OS call a file step makes, named so that a test can make any one of them fail.
+enum class FileStep {
+  Open,
+  Lock,
+  Stat,
+  Read,
+  CreateTemp,
+  Write,
+  SetMode,
+  Sync,
+  Rename,
+  OpenFolder,
+  SyncFolder,
+  Close,
+  SetOwner,
+  CopyAttributes,
+  CreateJournal,
+  Remove,
+};
+
+namespace fault {
+// Returned by a hook to make a read or write move no bytes at all (a short transfer).
+inline constexpr int kShortTransfer = -1;
+// A hook returns 0 to let the call run, an OS error number (errno on POSIX, a Windows error on
+// Windows) to fail it with that error, or kShortTransfer. It is consulted before every call of
+// the named step. Tests only.
+using Hook = std::function<int(FileStep)>;
+void setHook(Hook hook);
+// Consults the hook: 0, an OS error number or kShortTransfer.
+int injected(FileStep step);
+}  // namespace fault
+
+}  // namespace quorvane::fileio

@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+#include "fileio/fault.h"
+
+namespace quorvane::fileio {
+
+// Throws EInOutError for `err`, an OS error number (errno on POSIX, GetLastError() on Windows),
+// met while working on `path`.
+[[noreturn]] void throwOsError(int err, const std::filesystem::path& path);
+
+// The I/O error code of an OS error: on Windows the error number itself; on POSIX the Windows
+// error number of the same situation, so that no OS number lands on one of our own codes by
+// accident. `path` tells a missing file (2) from a missing folder (3).
+int ioErrorCodeOf(int err, const std::filesystem::path& path = {});
+
+// What tells one file from another on the same machine: device and inode on POSIX, volume
+// serial number and file index on Windows.
+struct FileIdentity {
+  std::uint64_t device = 0;
+  std::uint64_t index = 0;
+  friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+void syncFolderOf(const std::filesystem::path& path);
+
+enum class Access {
+  Read,       // shared with other readers
+  ReadWrite,  // on Windows shared with nobody: another program that holds the file gives 32
+};
+
+// An open file; every call is checked and a failure throws EInOutError.
+class File {
+ public:
+  // A file descriptor on POSIX, a HANDLE on Windows; kClosed for none.
+  using Native = std::intptr_t;
+  static constexpr Native kClosed = -1;
+
+  File() = default;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  ~File();
+
+  // Opens an existing regular file without ever blocking: a folder, FIFO, socket or device,
+  // also one reached through a link, is refused with code 5 before anything is read from it,
+  // and so is a link planted by another user in a folder everyone may write to.
+  static File openExisting(const std::filesystem::path& path, Access access,
+                           FileStep step = FileStep::Open);
+  // Creates a file that must not exist yet (80 when it does), for reading and writing, readable
+  // and writable by its owner only; a link at `path` is never followed.
+  static File createNew(const std::filesystem::path& path, FileStep step);
+
+  bool isOpen() const noexcept { return handle_ != kClosed; }
+  Native native() const noexcept { return handle_; }
+  const std::filesystem::path& path() const noexcept { return path_; }
+
+  std::uint64_t size();
+  FileIdentity identity();
+  // The number of names the file has.
+  std::uint32_t linkCount();
+  // False for a file that nobody may write: no write permission for anyone on POSIX (which
+  // stops root too), the read-only attribute on Windows.
+  bool mayBeWritten();
+  // True when `path` names this very file.
+  bool isAt(const std::filesystem::path& path);
+
+  // An exclusive lock without waiting; a file another program holds fails with the sharing
+  // violation code. On Windows the share mode of the open already excludes the others.
+  void lockExclusiveNoWait();
+  // A shared lock without waiting: fails likewise only while another holds it exclusively.
+  void lockSharedNoWait();
+
+  // Reads up to `size` bytes at `offset`, retrying until the end of the file; returns the count.
+  std::size_t readAt(void* buffer, std::size_t size, std::uint64_t offset);
+  // Writes all `size` bytes at `offset`; fewer stored fails with code 101.
+  void writeAt(const void* buffer, std::size_t size, std::uint64_t offset);
+  void truncate(std::uint64_t size);
+  void syncToDisk(FileStep step = FileStep::Sync);
+  // Closes and checks the result; the file is closed afterwards, whatever the result.
+  void close();
+  // Closes without checking; for a file that was only read, whose close has nothing to report.
+  void closeQuietly() noexcept;
+
+ private:
+  friend void syncFolderOf(const std::filesystem::path& path);
+  File(Native handle, std::filesystem::path path) : handle_(handle), path_(std::move(path)) {}
+  Native handle_ = kClosed;
+  std::filesystem::path path_;
+};
+
+// The folder that holds `path`: its parent, or the working folder for a bare name.
+std::filesystem::path folderOf(const std::filesystem::path& path);
+
+// Makes a new, renamed or removed entry in the folder of `path` survive a crash: flushes the
+// folder on POSIX; nothing on Windows, whose file systems journal their folders themselves.
+void syncFolderOf(const std::filesystem::path& path);
+
+// Removes a file; a failure throws EInOutError.
+void removeFile(const std::filesystem::path& path);
+
+// Removes a file of ours without asking how it went: for cleaning up after a failure.
+void removeQuietly(const std::filesystem::path& path) noexcept;
+
+// The name under which `path` is found: `path` itself when it exists (or when its folder
+// cannot be listed), else the first entry of its folder whose name matches ignoring ASCII
+// case, else `path` unchanged. Old games write SAVE3.GAM where we look for save3.gam.
+std::filesystem::path resolveNameIgnoringCase(const std::filesystem::path& path);
+
+}  // namespace quorvane::fileio

@@ -1,0 +1,74 @@
+// SPDX-License-Identifier: MIT
+// The parts of the file layer that need no system call of their own.
+#include <string>
+#include <system_error>
+#include <utility>
+
+#include "fileio/file.h"
+
+namespace fs = std::filesystem;
+
+namespace quorvane::fileio {
+
+namespace {
+
+char lowerAscii(char c) {
+  return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equalIgnoringAsciiCase(const std::string& a, const std::string& b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lowerAscii(a[i]) != lowerAscii(b[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+File::File(File&& other) noexcept
+    : handle_(std::exchange(other.handle_, kClosed)), path_(std::move(other.path_)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    closeQuietly();
+    handle_ = std::exchange(other.handle_, kClosed);
+    path_ = std::move(other.path_);
+  }
+  return *this;
+}
+
+File::~File() {
+  closeQuietly();
+}
+
+fs::path folderOf(const fs::path& path) {
+  return path.parent_path().empty() ? fs::path(".") : path.parent_path();
+}
+
+void removeQuietly(const fs::path& path) noexcept {
+  std::error_code ec;
+  fs::remove(path, ec);
+}
+
+fs::path resolveNameIgnoringCase(const fs::path& path) {
+  std::error_code ec;
+  if (fs::symlink_status(path, ec).type() != fs::file_type::not_found) return path;
+  const fs::path folder = path.parent_path();
+  const std::u8string wanted8 = path.filename().u8string();
+  const std::string wanted(wanted8.begin(), wanted8.end());
+  fs::directory_iterator it(folder.empty() ? fs::path(".") : folder, ec);
+  if (ec) return path;
+  fs::path best;
+  for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
+    const fs::path name = it->path().filename();
+    const std::u8string text = name.u8string();
+    if (equalIgnoringAsciiCase(std::string(text.begin(), text.end()), wanted) &&
+        (best.empty() || name < best)) {
+      best = name;
+    }
+  }
+  return best.empty() ? path : folder / best;
+}
+
+}  // namespace quorvane::fileio

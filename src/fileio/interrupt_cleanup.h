@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+#include <cstddef>
+#include <filesystem>
+
+#include "fileio/file.h"
+
+namespace quorvane::fileio::interrupt {
+
+// What an interrupted program undoes of the replacement in progress before it ends. On POSIX,
+// SIGINT, SIGTERM and SIGHUP put the old bytes back and remove the replacement's new file or
+// journal, then end the program with the signal's usual status; SIGXFSZ (a file size limit) is
+// ignored, so that a write past the limit fails as a disk full does and is cleaned up like any
+// failure. The handlers use only async-signal-safe calls. On Windows a stopped console program
+// is ended by the system without running our code: the journal stays, and the next open rolls
+// the file back.
+void installCleanupHandlers();
+
+// While armed, a signal removes this file. Arm it once the file exists.
+class PendingRemoval {
+ public:
+  explicit PendingRemoval(const std::filesystem::path& path);
+  ~PendingRemoval();
+  PendingRemoval(const PendingRemoval&) = delete;
+  PendingRemoval& operator=(const PendingRemoval&) = delete;
+  // The file is needed from now on (or is gone): a signal leaves it.
+  void disarm() noexcept;
+
+ private:
+  int slot_;
+};
+
+// While armed, a signal first writes `size` bytes from `bytes` back at the start of `file`
+// and flushes it; the removals run only when that succeeded, so that a journal stays for
+// the next patch when the old image could not be put back. `bytes` must outlive the guard.
+class PendingRestore {
+ public:
+  PendingRestore(File& file, const void* bytes, std::size_t size);
+  ~PendingRestore();
+  PendingRestore(const PendingRestore&) = delete;
+  PendingRestore& operator=(const PendingRestore&) = delete;
+  void disarm() noexcept;
+};
+
+}  // namespace quorvane::fileio::interrupt

@@ -1,0 +1,251 @@
+// SPDX-License-Identifier: MIT
+// The file handle on POSIX: open(2), pread/pwrite, flock, fsync.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+#include <utility>
+
+#include "fileio/file.h"
+#include "fileio/io_error.h"
+#include "fileio/posix/checked.h"
+
+namespace fs = std::filesystem;
+
+namespace quorvane::fileio {
+
+namespace {
+
+bool folderExists(const fs::path& path) {
+  fs::path folder = path.parent_path();
+  if (folder.empty()) return true;  // the working folder
+  struct stat st {};
+  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Refuses (code 5) to follow a symbolic link at `path` that someone else may have planted: in a
+// folder that everyone may write to and that has the sticky bit, a link is followed only when
+// it belongs to the folder's owner or to the user running the tool. Checks each link of a chain.
+void refusePlantedLinks(const fs::path& path) {
+  fs::path at = path;
+  for (int hop = 0; hop < 40; ++hop) {
+    struct stat link {};
+    if (::lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return;
+    const fs::path folder = folderOf(at);
+    struct stat dir {};
+    if (::stat(folder.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH) &&
+        link.st_uid != dir.st_uid && link.st_uid != ::geteuid()) {
+      throw EInOutError(kErrorAccessDenied, path);
+    }
+    std::error_code ec;
+    const fs::path next = fs::read_symlink(at, ec);
+    if (ec) return;  // gone meanwhile: the open tells what is there now
+    at = next.is_absolute() ? next : folder / next;
+  }
+}
+
+int openChecked(const fs::path& path, int flags, FileStep step) {
+  return posix::checked(step, path, [&] { return ::open(path.c_str(), flags | O_CLOEXEC, 0600); });
+}
+
+}  // namespace
+
+int ioErrorCodeOf(int err, const fs::path& path) {
+  switch (err) {
+    case ENOENT:
+      return folderExists(path) ? kErrorFileNotFound : kErrorPathNotFound;
+    case ENOTDIR:
+      return kErrorPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kErrorTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+      return kErrorAccessDenied;
+    case EBADF:
+      return 6;  // ERROR_INVALID_HANDLE
+    case ENOMEM:
+      return 8;  // ERROR_NOT_ENOUGH_MEMORY
+    case EXDEV:
+      return 17;  // ERROR_NOT_SAME_DEVICE
+    case ENXIO:
+    case ENODEV:
+      return 21;  // ERROR_NOT_READY
+    case ESPIPE:
+      return 25;       // ERROR_SEEK
+    case EWOULDBLOCK:  // flock(LOCK_NB) on a file another process holds
+    case ETXTBSY:
+      return kErrorSharingViolation;
+    case EEXIST:
+      return 80;  // ERROR_FILE_EXISTS
+    case EINVAL:
+      return 87;  // ERROR_INVALID_PARAMETER
+    case ENOSPC:
+    case EDQUOT:
+      return kErrorDiskFull;
+    case ENOTEMPTY:
+      return 145;  // ERROR_DIR_NOT_EMPTY
+    case EBUSY:
+      return 170;  // ERROR_BUSY
+    case ENAMETOOLONG:
+      return 206;  // ERROR_FILENAME_EXCED_RANGE
+    case EFBIG:
+    case EOVERFLOW:
+      return 223;  // ERROR_FILE_TOO_LARGE
+    case EINTR:
+      return 995;  // ERROR_OPERATION_ABORTED
+    case EIO:
+    case ESTALE:
+      return 1117;  // ERROR_IO_DEVICE
+    case ELOOP:
+      return 1921;  // ERROR_CANT_RESOLVE_FILENAME
+    default:
+      return 31;  // ERROR_GEN_FAILURE
+  }
+}
+
+void throwOsError(int err, const fs::path& path) {
+  throw EInOutError(ioErrorCodeOf(err, path), path);
+}
+
+struct stat posix::statusOf(File& file) {
+  struct stat st {};
+  posix::checked(FileStep::Stat, file.path(), [&] { return ::fstat(fdOf(file), &st); });
+  return st;
+}
+
+File File::openExisting(const fs::path& path, Access access, FileStep step) {
+  refusePlantedLinks(path);
+  // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer; it has no effect on
+  // the regular files that are all we go on to use. O_NOCTTY: a terminal never becomes ours.
+  const int flags = (access == Access::Read ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_NOCTTY;
+  File file(openChecked(path, flags, step), path);
+  if (!S_ISREG(posix::statusOf(file).st_mode)) throw EInOutError(kErrorAccessDenied, path);
+  return file;
+}
+
+File File::createNew(const fs::path& path, FileStep step) {
+  return File(openChecked(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, step), path);
+}
+
+void File::closeQuietly() noexcept {
+  if (handle_ != kClosed) ::close(static_cast<int>(handle_));
+  handle_ = kClosed;
+}
+
+void File::close() {
+  const Native fd = std::exchange(handle_, kClosed);
+  if (fd == kClosed) throw EInOutError(kErrorFileNotOpen, path_);
+  const int fake = fault::injected(FileStep::Close);
+  // close(2) releases the descriptor even when it reports an error, so it is never retried.
+  const int result = ::close(static_cast<int>(fd));
+  if (fake > 0) throwOsError(fake, path_);
+  if (result < 0 && errno != EINTR) throwOsError(errno, path_);
+}
+
+std::uint64_t File::size() {
+  return static_cast<std::uint64_t>(posix::statusOf(*this).st_size);
+}
+
+FileIdentity File::identity() {
+  const struct stat st = posix::statusOf(*this);
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+std::uint32_t File::linkCount() {
+  return static_cast<std::uint32_t>(posix::statusOf(*this).st_nlink);
+}
+
+bool File::mayBeWritten() {
+  return (posix::statusOf(*this).st_mode & 0222) != 0;
+}
+
+bool File::isAt(const fs::path& path) {
+  struct stat there {};
+  if (::stat(path.c_str(), &there) != 0) return false;
+  return FileIdentity{static_cast<std::uint64_t>(there.st_dev),
+                      static_cast<std::uint64_t>(there.st_ino)} == identity();
+}
+
+void File::lockExclusiveNoWait() {
+  posix::checked(FileStep::Lock, path_,
+                 [&] { return ::flock(static_cast<int>(handle_), LOCK_EX | LOCK_NB); });
+}
+
+void File::lockSharedNoWait() {
+  posix::checked(FileStep::Lock, path_,
+                 [&] { return ::flock(static_cast<int>(handle_), LOCK_SH | LOCK_NB); });
+}
+
+namespace {
+
+// Moves `size` bytes with `call(done)` (a pread or pwrite of the bytes not yet moved) until
+// all have moved or a call moves none; returns the count moved. Like posix::checked, but a
+// hook may also make a call move nothing.
+template <typename Call>
+std::size_t transfer(FileStep step, std::size_t size, const fs::path& path, Call call) {
+  std::size_t done = 0;
+  while (done < size) {
+    const int fake = fault::injected(step);
+    if (fake == fault::kShortTransfer) break;
+    ssize_t n = -1;
+    if (fake > 0) {
+      errno = fake;
+    } else {
+      n = call(done);
+    }
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      throwOsError(errno, path);
+    }
+    if (n == 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+  return done;
+}
+
+}  // namespace
+
+std::size_t File::readAt(void* buffer, std::size_t size, std::uint64_t offset) {
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  return transfer(FileStep::Read, size, path_, [&](std::size_t done) {
+    return ::pread(static_cast<int>(handle_), bytes + done, size - done,
+                   static_cast<off_t>(offset + done));
+  });
+}
+
+void File::writeAt(const void* buffer, std::size_t size, std::uint64_t offset) {
+  const auto* bytes = static_cast<const unsigned char*>(buffer);
+  const std::size_t written = transfer(FileStep::Write, size, path_, [&](std::size_t done) {
+    return ::pwrite(static_cast<int>(handle_), bytes + done, size - done,
+                    static_cast<off_t>(offset + done));
+  });
+  if (written < size) throw EInOutError(kErrorShortWrite, path_);
+}
+
+void File::truncate(std::uint64_t size) {
+  posix::checked(FileStep::Write, path_,
+                 [&] { return ::ftruncate(static_cast<int>(handle_), static_cast<off_t>(size)); });
+}
+
+void File::syncToDisk(FileStep step) {
+  posix::checked(step, path_, [&] { return ::fsync(static_cast<int>(handle_)); });
+}
+
+void syncFolderOf(const fs::path& path) {
+  const fs::path folder = folderOf(path);
+  File dir(openChecked(folder, O_RDONLY | O_DIRECTORY, FileStep::OpenFolder), folder);
+  dir.syncToDisk(FileStep::SyncFolder);
+  dir.close();
+}
+
+void removeFile(const fs::path& path) {
+  posix::checked(FileStep::Remove, path, [&] { return ::unlink(path.c_str()); });
+}
+
+}  // namespace quorvane::fileio
