@@ -152,7 +152,7 @@ void addPatchCommand(CLI::App& app, PatchOptions& options) {
 
 // The save of a slot as the commands find it.
 std::filesystem::path saveOf(int slot, const std::string& gameDir) {
-  return fileio::resolveNameIgnoringCase(*save::slotPath(slot - 1, gameDir));
+  return fileio::resolveNameIgnoringCase(*save::slotPath(slot - 1, fileio::pathFromUtf8(gameDir)));
 }
 
 void runPatch(const PatchOptions& options) {
@@ -164,7 +164,8 @@ void runPatch(const PatchOptions& options) {
   inputs.cashValue = options.cash.value_or(0);
   auto image = std::make_unique_for_overwrite<save::SaveImage>();
   const save::SaveFile::Report report =
-      save::runPatchCommand(inputs, *image, catalogue::TechTreeIds{}, options.gameDir);
+      save::runPatchCommand(inputs, *image, catalogue::TechTreeIds{},
+                            fileio::pathFromUtf8(options.gameDir));
   for (const std::string& warning : report.warnings) {
     std::cerr << "quorvane-cli: warning: " << warning << "\n";
   }
@@ -281,7 +282,7 @@ class NoWindow final : public catalogue::LoaderTarget {
 void runList(const ListOptions& options) {
   catalogue::Catalogue names;
   NoWindow noWindow;
-  catalogue::loadNameLists(names, noWindow, {}, options.dir);
+  catalogue::loadNameLists(names, noWindow, {}, fileio::pathFromUtf8(options.dir));
   std::ostream& out = std::cout;
   for (int area = 1; area <= save::kAreaCount; ++area) {
     for (int level = 0; level < save::kLevelCount; ++level) {
@@ -304,9 +305,16 @@ void runList(const ListOptions& options) {
 
 }  // namespace
 
-int quorvane::cli::runCommandLine(int argc, char** argv) {
+int quorvane::cli::runCommandLine(int systemArgc, char** systemArgv) {
   // A patch interrupted by the user or a log-off takes back what it did before the program ends.
   fileio::interrupt::installCleanupHandlers();
+  fileio::printInUtf8();
+  std::vector<std::string> arguments = fileio::argumentsInUtf8(systemArgc, systemArgv);
+  std::vector<char*> argvInUtf8;
+  for (std::string& argument : arguments) argvInUtf8.push_back(argument.data());
+  argvInUtf8.push_back(nullptr);
+  const int argc = static_cast<int>(arguments.size());
+  char** argv = argvInUtf8.data();
   std::ios::sync_with_stdio(false);
   CLI::App app{"quorvane-cli: edits the research state and cash of the players in a saved game.",
                "quorvane-cli"};
@@ -383,7 +391,7 @@ int quorvane::cli::runCommandLine(int argc, char** argv) {
     if (const auto* io = dynamic_cast<const fileio::EInOutError*>(&e); io && !io->Path().empty()) {
       file = io->Path();
     }
-    std::cerr << "quorvane-cli: " << (file.empty() ? "" : file.string() + ": ") << e.what()
+    std::cerr << "quorvane-cli: " << (file.empty() ? "" : fileio::utf8Of(file) + ": ") << e.what()
               << ".\n";
     return kExitFailure;
   }

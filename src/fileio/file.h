@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <string>
+#include <vector>
 
 #include "fileio/fault.h"
 
@@ -106,6 +108,18 @@ void removeFile(const std::filesystem::path& path);
 
 // Removes a file of ours without asking how it went: for cleaning up after a failure.
 void removeQuietly(const std::filesystem::path& path) noexcept;
+
+// Paths as the tool's text holds them, in UTF-8, whatever the platform's own form (UTF-16 on
+// Windows).
+std::filesystem::path pathFromUtf8(const std::string& text);
+std::string utf8Of(const std::filesystem::path& path);
+
+// The program's arguments in UTF-8: on Windows taken from the UTF-16 command line, so that a
+// folder named in any script reaches us whole; elsewhere `argv` itself.
+std::vector<std::string> argumentsInUtf8(int argc, char** argv);
+
+// Makes the console show what the program prints in UTF-8 (Windows); nothing elsewhere.
+void printInUtf8();
 
 // The name under which `path` is found: `path` itself when it exists (or when its folder
 // cannot be listed), else the first entry of its folder whose name matches ignoring ASCII

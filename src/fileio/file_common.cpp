@@ -51,6 +51,15 @@ void removeQuietly(const fs::path& path) noexcept {
   fs::remove(path, ec);
 }
 
+fs::path pathFromUtf8(const std::string& text) {
+  return fs::path(std::u8string(text.begin(), text.end()));
+}
+
+std::string utf8Of(const fs::path& path) {
+  const std::u8string text = path.u8string();
+  return std::string(text.begin(), text.end());
+}
+
 fs::path resolveNameIgnoringCase(const fs::path& path) {
   std::error_code ec;
   if (fs::symlink_status(path, ec).type() != fs::file_type::not_found) return path;

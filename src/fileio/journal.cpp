@@ -45,7 +45,11 @@ std::uint64_t checksumOf(const Header& header, const std::uint8_t* bytes, std::s
 }  // namespace
 
 fs::path journalPathFor(const fs::path& target) {
-  return target.parent_path() / ("." + target.filename().string() + ".quorvane-journal");
+  // Joined in the platform's own form, so that a name of any characters stays whole.
+  fs::path name(".");
+  name += target.filename();
+  name += ".quorvane-journal";
+  return target.parent_path() / name;
 }
 
 Journal::Journal(fs::path path, File file) : path_(std::move(path)), file_(std::move(file)) {}

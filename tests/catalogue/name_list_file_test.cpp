@@ -2,7 +2,9 @@
 #include "catalogue/name_list_file.h"
 
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "fileio/io_error.h"
 #include "support/test_support.h"
@@ -145,6 +147,7 @@ TEST(NameListFile, FoundIgnoringCaseAndMissingGivesFileNotFound) {
   }
 }
 
+#ifndef _WIN32
 // A name list that is not a regular file is refused at once with 5: a FIFO would block the
 // open (the window would freeze) and a device such as /dev/zero never ends.
 TEST(NameListFile, AnythingButARegularFileIsRefusedAtOnce) {
@@ -166,6 +169,7 @@ TEST(NameListFile, AnythingButARegularFileIsRefusedAtOnce) {
     EXPECT_EQ(code, 5);
   }
 }
+#endif
 
 }  // namespace
 }  // namespace quorvane::catalogue

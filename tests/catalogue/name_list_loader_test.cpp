@@ -147,9 +147,11 @@ TEST_F(LoaderTest, EveryFailingFileStepEndsTheLoadWithItsCode) {
     int code;
     std::size_t techLines;
   } cases[] = {
-      {fileio::FileStep::Open, 1, EMFILE, 4, 0},    {fileio::FileStep::Open, 2, EACCES, 5, 203},
-      {fileio::FileStep::Read, 1, EIO, 1117, 0},    {fileio::FileStep::Close, 1, EIO, 1117, 203},
-      {fileio::FileStep::Close, 2, EIO, 1117, 203},
+      {fileio::FileStep::Open, 1, testing::kOsTooManyOpenFiles, 4, 0},
+      {fileio::FileStep::Open, 2, testing::kOsAccessDenied, 5, 203},
+      {fileio::FileStep::Read, 1, testing::kOsIoError, 1117, 0},
+      {fileio::FileStep::Close, 1, testing::kOsIoError, 1117, 203},
+      {fileio::FileStep::Close, 2, testing::kOsIoError, 1117, 203},
   };
   for (const auto& c : cases) {
     window = RecordingWindow{};

@@ -27,6 +27,7 @@ TEST(IoError, TextIsChosenByCode) {
   }
 }
 
+#ifndef _WIN32
 TEST(IoError, OsErrorsMapToTheWindowsNumberOfTheSameSituation) {
   testing::TempDir dir;
   const auto inExistingFolder = dir / "save1.gam";
@@ -66,6 +67,12 @@ TEST(IoError, NoOtherErrnoLandsOnACodeOfItsOwnByAccident) {
     }
   }
 }
+#else
+// On Windows the system's own error numbers are the codes.
+TEST(IoError, WindowsErrorsAreTheCodesThemselves) {
+  for (int err : {2, 3, 4, 5, 32, 112, 1117}) EXPECT_EQ(ioErrorCodeOf(err), err);
+}
+#endif
 
 }  // namespace
-}  // namespace quorvane::save
+}  // namespace quorvane::fileio

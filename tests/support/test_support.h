@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-#include <sys/types.h>
-
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -12,6 +11,15 @@
 #include "save/save_image.h"
 
 namespace quorvane::testing {
+
+// OS error numbers for the fault seam, and the I/O error code each one becomes.
+#ifdef _WIN32
+inline constexpr int kOsTooManyOpenFiles = 4, kOsAccessDenied = 5, kOsIoError = 1117,
+                     kOsDiskFull = 112;
+#else
+inline constexpr int kOsTooManyOpenFiles = EMFILE, kOsAccessDenied = EACCES, kOsIoError = EIO,
+                     kOsDiskFull = ENOSPC;
+#endif
 
 // A fresh folder under the system's temporary folder, removed with everything in it at the
 // end of the test. It is world-readable so that a step run as an unprivileged user can reach
@@ -43,6 +51,7 @@ std::vector<std::string> folderEntries(const std::filesystem::path& folder);
 // The unprivileged user the tests act as when they run as root (nobody, nogroup).
 inline constexpr unsigned kOtherUser = 65534;
 
+#ifndef _WIN32
 // Runs `step` in a child process and returns its result (0..255); -1 if the child died. A step
 // still running after `limitSeconds` is killed and gives kTimedOut: the limit only turns a hang
 // into a failure, it is never what a test measures.
@@ -52,13 +61,15 @@ int runInChild(const std::function<int()>& step, unsigned limitSeconds = 60);
 // Runs `step` in a child process as an unprivileged user (uid and gid kOtherUser when the
 // tests run as root, the current user otherwise) and returns its result; -1 if the child died.
 int runUnprivileged(const std::function<int()>& step);
+#endif
 
 struct ProcessResult {
   int exitStatus = -1;  // -1 when the process did not exit normally
   std::string out;
   std::string err;
 };
-// Runs a program with arguments in `workDir`, waiting for it to end.
+// Runs a program with arguments (in UTF-8) in `workDir`, waiting for it to end. On Windows the
+// exit status is the process's exit code.
 ProcessResult runProcess(const std::vector<std::string>& argv,
                          const std::filesystem::path& workDir);
 

@@ -248,4 +248,10 @@ void removeFile(const fs::path& path) {
   posix::checked(FileStep::Remove, path, [&] { return ::unlink(path.c_str()); });
 }
 
+std::vector<std::string> argumentsInUtf8(int argc, char** argv) {
+  return std::vector<std::string>(argv, argv + argc);
+}
+
+void printInUtf8() {}
+
 }  // namespace quorvane::fileio

@@ -1,0 +1,216 @@
+// SPDX-License-Identifier: MIT
+// The file handle on Windows: CreateFileW on UTF-16 paths, share modes instead of locks, error
+// numbers straight from GetLastError().
+#include <windows.h>
+// After windows.h, which it needs.
+#include <shellapi.h>
+
+#include <utility>
+
+#include "fileio/file.h"
+#include "fileio/io_error.h"
+
+namespace fs = std::filesystem;
+
+namespace quorvane::fileio {
+
+namespace {
+
+HANDLE handleOf(File::Native native) {
+  return reinterpret_cast<HANDLE>(native);
+}
+
+// Runs `call` (a Win32 call returning FALSE on failure) as `step` on `path`.
+template <typename Call>
+void checked(FileStep step, const fs::path& path, Call call) {
+  const int fake = fault::injected(step);
+  if (fake > 0) throwOsError(fake, path);
+  if (!call()) throwOsError(static_cast<int>(::GetLastError()), path);
+}
+
+HANDLE openChecked(const fs::path& path, DWORD access, DWORD share, DWORD disposition,
+                   DWORD flags, FileStep step) {
+  const int fake = fault::injected(step);
+  if (fake > 0) throwOsError(fake, path);
+  const HANDLE handle =
+      ::CreateFileW(path.c_str(), access, share, nullptr, disposition, flags, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) throwOsError(static_cast<int>(::GetLastError()), path);
+  return handle;
+}
+
+BY_HANDLE_FILE_INFORMATION informationOf(HANDLE handle, const fs::path& path) {
+  BY_HANDLE_FILE_INFORMATION info{};
+  checked(FileStep::Stat, path, [&] { return ::GetFileInformationByHandle(handle, &info); });
+  return info;
+}
+
+FileIdentity identityOf(const BY_HANDLE_FILE_INFORMATION& info) {
+  return {info.dwVolumeSerialNumber,
+          (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow};
+}
+
+OVERLAPPED at(std::uint64_t offset) {
+  OVERLAPPED overlapped{};
+  overlapped.Offset = static_cast<DWORD>(offset & 0xFFFFFFFFu);
+  overlapped.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  return overlapped;
+}
+
+// The most one ReadFile or WriteFile call is asked to move.
+constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
+
+}  // namespace
+
+int ioErrorCodeOf(int err, const fs::path&) {
+  return err;
+}
+
+void throwOsError(int err, const fs::path& path) {
+  throw EInOutError(ioErrorCodeOf(err, path), path);
+}
+
+File File::openExisting(const fs::path& path, Access access, FileStep step) {
+  // A save is shared with nobody while we hold it, so that no other program reads it half
+  // written or writes it between our read and our write; a file we only read is shared with
+  // other readers. A folder fails the open itself with 5.
+  const bool write = access == Access::ReadWrite;
+  File file(reinterpret_cast<Native>(openChecked(
+                path, write ? GENERIC_READ | GENERIC_WRITE : GENERIC_READ,
+                write ? 0 : FILE_SHARE_READ, OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, step)),
+            path);
+  // A device (CON, NUL, COM1) or a pipe is no file of ours.
+  if (::GetFileType(handleOf(file.handle_)) != FILE_TYPE_DISK) {
+    throw EInOutError(kErrorAccessDenied, path);
+  }
+  return file;
+}
+
+File File::createNew(const fs::path& path, FileStep step) {
+  // Hidden, as the leading dot of its name hides it on POSIX systems.
+  return File(reinterpret_cast<Native>(openChecked(path, GENERIC_READ | GENERIC_WRITE, 0,
+                                                   CREATE_NEW, FILE_ATTRIBUTE_HIDDEN, step)),
+              path);
+}
+
+void File::closeQuietly() noexcept {
+  if (handle_ != kClosed) ::CloseHandle(handleOf(handle_));
+  handle_ = kClosed;
+}
+
+void File::close() {
+  const Native handle = std::exchange(handle_, kClosed);
+  if (handle == kClosed) throw EInOutError(kErrorFileNotOpen, path_);
+  const int fake = fault::injected(FileStep::Close);
+  const BOOL closed = ::CloseHandle(handleOf(handle));
+  if (fake > 0) throwOsError(fake, path_);
+  if (!closed) throwOsError(static_cast<int>(::GetLastError()), path_);
+}
+
+std::uint64_t File::size() {
+  LARGE_INTEGER size{};
+  checked(FileStep::Stat, path_, [&] { return ::GetFileSizeEx(handleOf(handle_), &size); });
+  return static_cast<std::uint64_t>(size.QuadPart);
+}
+
+FileIdentity File::identity() {
+  return identityOf(informationOf(handleOf(handle_), path_));
+}
+
+std::uint32_t File::linkCount() {
+  return informationOf(handleOf(handle_), path_).nNumberOfLinks;
+}
+
+bool File::mayBeWritten() {
+  return (informationOf(handleOf(handle_), path_).dwFileAttributes & FILE_ATTRIBUTE_READONLY) == 0;
+}
+
+bool File::isAt(const fs::path& path) {
+  // Only the file's attributes are asked for, which no share mode refuses.
+  const HANDLE there = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (there == INVALID_HANDLE_VALUE) return false;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = ::GetFileInformationByHandle(there, &info) != 0;
+  ::CloseHandle(there);
+  return known && identityOf(info) == identity();
+}
+
+// The share mode of the open already keeps every other program out.
+void File::lockExclusiveNoWait() {}
+void File::lockSharedNoWait() {}
+
+std::size_t File::readAt(void* buffer, std::size_t size, std::uint64_t offset) {
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    const int fake = fault::injected(FileStep::Read);
+    if (fake == fault::kShortTransfer) break;
+    if (fake > 0) throwOsError(fake, path_);
+    OVERLAPPED overlapped = at(offset + done);
+    DWORD n = 0;
+    const DWORD ask = static_cast<DWORD>(std::min(size - done, kMaxChunk));
+    if (!::ReadFile(handleOf(handle_), bytes + done, ask, &n, &overlapped)) {
+      const DWORD err = ::GetLastError();
+      if (err == ERROR_HANDLE_EOF) break;  // the offset lies at or past the end
+      throwOsError(static_cast<int>(err), path_);
+    }
+    if (n == 0) break;
+    done += n;
+  }
+  return done;
+}
+
+void File::writeAt(const void* buffer, std::size_t size, std::uint64_t offset) {
+  const auto* bytes = static_cast<const unsigned char*>(buffer);
+  std::size_t done = 0;
+  while (done < size) {
+    const int fake = fault::injected(FileStep::Write);
+    if (fake == fault::kShortTransfer) break;
+    if (fake > 0) throwOsError(fake, path_);
+    OVERLAPPED overlapped = at(offset + done);
+    DWORD n = 0;
+    const DWORD ask = static_cast<DWORD>(std::min(size - done, kMaxChunk));
+    if (!::WriteFile(handleOf(handle_), bytes + done, ask, &n, &overlapped)) {
+      throwOsError(static_cast<int>(::GetLastError()), path_);
+    }
+    if (n == 0) break;
+    done += n;
+  }
+  if (done < size) throw EInOutError(kErrorShortWrite, path_);
+}
+
+void File::truncate(std::uint64_t size) {
+  FILE_END_OF_FILE_INFO end{};
+  end.EndOfFile.QuadPart = static_cast<LONGLONG>(size);
+  checked(FileStep::Write, path_, [&] {
+    return ::SetFileInformationByHandle(handleOf(handle_), FileEndOfFileInfo, &end, sizeof end);
+  });
+}
+
+void File::syncToDisk(FileStep step) {
+  checked(step, path_, [&] { return ::FlushFileBuffers(handleOf(handle_)); });
+}
+
+// NTFS and the other file systems Windows writes journal their folders themselves, and a
+// folder cannot be flushed through an ordinary handle.
+void syncFolderOf(const fs::path&) {}
+
+void removeFile(const fs::path& path) {
+  checked(FileStep::Remove, path, [&] { return ::DeleteFileW(path.c_str()); });
+}
+
+std::vector<std::string> argumentsInUtf8(int, char**) {
+  int count = 0;
+  LPWSTR* wide = ::CommandLineToArgvW(::GetCommandLineW(), &count);
+  std::vector<std::string> arguments;
+  for (int i = 0; wide && i < count; ++i) arguments.push_back(utf8Of(fs::path(wide[i])));
+  ::LocalFree(wide);
+  return arguments;
+}
+
+void printInUtf8() {
+  ::SetConsoleOutputCP(CP_UTF8);
+}
+
+}  // namespace quorvane::fileio

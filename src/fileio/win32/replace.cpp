@@ -1,0 +1,31 @@
+// SPDX-License-Identifier: MIT
+// Replacing a file's first bytes on Windows: always in place behind the rollback journal.
+// Windows renames nothing over a file that is open, and we hold the file from the read to the
+// end of the write; written in place, the file also keeps its ACL, streams, links and owner.
+#include "fileio/backend.h"
+
+namespace fs = std::filesystem;
+
+namespace quorvane::fileio {
+
+fs::path backend::replacementTarget(const fs::path& path) {
+  return path;  // written in place, a link's target gets the bytes through the link
+}
+
+// Nothing is ever made beside the file but the journal, which the open itself rolls back.
+void backend::removeLeftovers(const fs::path&) {}
+
+bool backend::replaceThroughNewFile(File&, const fs::path&, std::span<const std::uint8_t>, bool&) {
+  return false;
+}
+
+// The journal takes the access rights of the folder, as the file did when it was made there.
+void backend::shareLikeSave(File&, File&) {}
+
+// Who may make a file in the file's folder is the folder's ACL's to say; a journal that names
+// this very file (its volume and file index) and whose checksum holds is the old bytes.
+bool backend::mayTrustJournal(File&, File&) {
+  return true;
+}
+
+}  // namespace quorvane::fileio
