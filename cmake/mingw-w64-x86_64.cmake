@@ -13,3 +13,5 @@ set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 # Every program stands alone: no runtime DLLs beside it.
 set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# A release build carries no symbols: the program is what the user downloads.
+set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT -s)

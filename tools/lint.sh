@@ -13,6 +13,7 @@ quorvane_install_packages "${lint_packages[@]}"
 cd "$QUORVANE_ROOT"
 
 shellcheck -x tools/*.sh bench/*.sh .ci/run
+bash tools/check_layers.sh
 shellcheck -s bash src/cli/quorvane-cli.bash-completion
 
 pages=(src/app/quorvane.1 src/cli/quorvane-cli.1)

@@ -1,0 +1,32 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# The Windows build: installs what is missing (the mingw-w64 cross compiler, Wine, GoogleTest's
+# sources, CLI11), builds quorvane-cli.exe and the tests for Windows with warnings as errors,
+# runs the tests under Wine, then compares what quorvane-cli.exe writes with what the Linux
+# build writes for a table of saves and inputs.
+# The path is worked out at run time; this names the file for shellcheck.
+# shellcheck source=common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+QUORVANE_PACKAGES=(cmake ninja-build g++ g++-mingw-w64-x86-64-posix wine64 googletest libcli11-dev)
+# Its arguments are extra packages, not this script's; none are needed here.
+# shellcheck disable=SC2119
+quorvane_install_packages
+started=$SECONDS
+
+build="$QUORVANE_ROOT/build/windows"
+quorvane_build "$build" -DCMAKE_TOOLCHAIN_FILE="$QUORVANE_ROOT/cmake/mingw-w64-x86_64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release -DQUORVANE_WERROR=ON
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine sets up a new folder at its first start (about 20 s); once, before the tests run side by side.
+/usr/lib/wine/wine64 "$build/bin/quorvane-cli.exe" --version
+ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+
+# The Linux command line, built on its own for the comparison.
+host="$QUORVANE_ROOT/build/host"
+cmake -S "$QUORVANE_ROOT" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUILD_GUI=OFF \
+  -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCHMARKS=OFF >/dev/null
+cmake --build "$host" --target quorvane-cli quorvane-demo-game
+bash "$QUORVANE_ROOT/tools/windows_differential.sh" "$host/bin" "$build/bin"
+
+echo "quorvane-cli.exe: $(stat -c %s "$build/bin/quorvane-cli.exe") bytes; Windows step: $((SECONDS - started)) s"
