@@ -82,7 +82,7 @@ void ExclusiveFile::replaceInPlace(std::span<const std::uint8_t> bytes, Report& 
   }
   // Another program may have put a file of its own in the path's place meanwhile.
   if (!file_.isAt(target_)) {
-    if (journal) journal->discard();
+    if (journal) journal->discardQuietly();
     throw EInOutError(kErrorSharingViolation, target_);
   }
   {
@@ -99,7 +99,7 @@ void ExclusiveFile::replaceInPlace(std::span<const std::uint8_t> bytes, Report& 
         restored = true;
       } catch (const EInOutError&) {
       }
-      if (journal && restored) journal->discard();
+      if (journal && restored) journal->discardQuietly();
       throw;
     }
     restore.disarm();

@@ -28,8 +28,11 @@ enum class FileStep {
 namespace fault {
 // Returned by a hook to make a read or write move no bytes at all (a short transfer).
 inline constexpr int kShortTransfer = -1;
+// Returned by a hook to make a read or write move at most half the bytes asked (at least one),
+// as a system may: the caller goes on with the rest, so a write is split into steps.
+inline constexpr int kHalfTransfer = -2;
 // A hook returns 0 to let the call run, an OS error number (errno on POSIX, a Windows error on
-// Windows) to fail it with that error, or kShortTransfer. It is consulted before every call of
+// Windows) to fail it with that error, kShortTransfer or kHalfTransfer. It is consulted before every call of
 // the named step. Tests only.
 using Hook = std::function<int(FileStep)>;
 void setHook(Hook hook);

@@ -81,24 +81,25 @@ Journal Journal::create(const fs::path& target, File& file, std::span<const std:
   return journal;
 }
 
-bool Journal::discard() noexcept {
-  bool clean = true;
+bool Journal::discard() {
   // Windows removes no file that is open.
   File file = std::move(file_);
   try {
     file.close();
   } catch (const EInOutError&) {
   }
+  bool clean = true;
   try {
     removeFile(path_);
-  } catch (const EInOutError&) {
-    // A whole journal left behind would undo this write at the next open.
+  } catch (const EInOutError& removal) {
+    // A whole journal left behind would undo this replacement at the next open.
     clean = false;
     try {
       File again = File::openExisting(path_, Access::ReadWrite);
       again.truncate(0);
       again.syncToDisk();
     } catch (const EInOutError&) {
+      throw EInOutError(removal.ErrorCode(), path_);
     }
   }
   if (removal_) removal_->disarm();
@@ -108,6 +109,14 @@ bool Journal::discard() noexcept {
     clean = false;
   }
   return clean;
+}
+
+// Where the file holds its old bytes again, the journal holds nothing that could harm it.
+void Journal::discardQuietly() noexcept {
+  try {
+    discard();
+  } catch (const EInOutError&) {
+  }
 }
 
 Journal::Found Journal::find(const fs::path& target, File& file, std::span<std::uint8_t> old) {

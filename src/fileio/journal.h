@@ -23,9 +23,13 @@ class Journal {
   static Journal create(const std::filesystem::path& target, File& file,
                         std::span<const std::uint8_t> old);
 
-  // Removes the journal, the new bytes being on disk. Returns false, with the journal made
-  // unusable instead, where it could not be removed or its folder not flushed.
-  bool discard() noexcept;
+  // Removes the journal, the new bytes being on disk. Where it cannot be removed it is emptied
+  // instead, so that no later open rolls the file back; false then, or where its folder could
+  // not be flushed (a crash may still bring it back). Throws where it could be neither removed
+  // nor emptied: the next open will put the old bytes back, so the replacement has failed.
+  bool discard();
+  // Removes the journal of a file that holds its old bytes again, as far as it can.
+  void discardQuietly() noexcept;
 
   // What lies beside a file: nothing, a whole journal of this very file from someone who could
   // have written it (its old bytes in `old`), one to throw away (torn before the file was

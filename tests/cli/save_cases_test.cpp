@@ -142,10 +142,12 @@ TEST_F(SaveCasesTest, FolderWithCharactersBeyondAsciiIsPatched) {
 }
 
 #ifdef _WIN32
-// A patch ended at each of its file steps in turn, as a kill ends it: the next patch finds the
-// old save or the new one, never a mix, and nothing is left beside it.
+// A patch ended at each of its file steps in turn, as a kill ends it, its writes split so that
+// some of those ends fall in the middle of one: the next patch finds the old save or the new
+// one, never a mix, and nothing is left beside it.
 TEST_F(SaveCasesTest, PatchKilledAtAnyStepLeavesTheOldOrTheNewSaveForTheNextPatch) {
-  std::vector<std::uint8_t> before = makeSave(5);
+  // All 27 players: the patched bytes then run across the points where the writes split.
+  std::vector<std::uint8_t> before = makeSave(27);
   before.insert(before.end(), 3000, 0x77);
   const std::vector<std::uint8_t> after = patchedByTheLibrary(before);
   bool sawOld = false, sawNew = false;
@@ -154,8 +156,10 @@ TEST_F(SaveCasesTest, PatchKilledAtAnyStepLeavesTheOldOrTheNewSaveForTheNextPatc
     ASSERT_LT(step, 200) << "the patch never got to its end";
     writeBytes(game / kSave3, before);
     ::SetEnvironmentVariableA("QUORVANE_STOP_AT_STEP", std::to_string(step).c_str());
+    ::SetEnvironmentVariableA("QUORVANE_HALF_WRITES", "1");
     const testing::ProcessResult killed = patchSlot3(QUORVANE_STEPPING_CLI, game.path());
     ::SetEnvironmentVariableA("QUORVANE_STOP_AT_STEP", nullptr);
+    ::SetEnvironmentVariableA("QUORVANE_HALF_WRITES", nullptr);
     // The next patch writes back what it finds: the old save put back, or the new one.
     const testing::ProcessResult next =
         runProcess({QUORVANE_CLI, "patch", "--slot", "3", "--no-tech", "--game-dir",

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 #include <utility>
@@ -184,9 +185,9 @@ void File::lockSharedNoWait() {
 
 namespace {
 
-// Moves `size` bytes with `call(done)` (a pread or pwrite of the bytes not yet moved) until
-// all have moved or a call moves none; returns the count moved. Like posix::checked, but a
-// hook may also make a call move nothing.
+// Moves `size` bytes with `call(done, ask)` (a pread or pwrite of `ask` of the bytes not yet
+// moved) until all have moved or a call moves none; returns the count moved. Like
+// posix::checked, but a hook may also make a call move nothing, or half.
 template <typename Call>
 std::size_t transfer(FileStep step, std::size_t size, const fs::path& path, Call call) {
   std::size_t done = 0;
@@ -197,7 +198,8 @@ std::size_t transfer(FileStep step, std::size_t size, const fs::path& path, Call
     if (fake > 0) {
       errno = fake;
     } else {
-      n = call(done);
+      n = call(done, fake == fault::kHalfTransfer ? std::max<std::size_t>(1, (size - done) / 2)
+                                                  : size - done);
     }
     if (n < 0) {
       if (errno == EINTR) continue;
@@ -213,17 +215,17 @@ std::size_t transfer(FileStep step, std::size_t size, const fs::path& path, Call
 
 std::size_t File::readAt(void* buffer, std::size_t size, std::uint64_t offset) {
   auto* bytes = static_cast<unsigned char*>(buffer);
-  return transfer(FileStep::Read, size, path_, [&](std::size_t done) {
-    return ::pread(static_cast<int>(handle_), bytes + done, size - done,
-                   static_cast<off_t>(offset + done));
+  return transfer(FileStep::Read, size, path_, [&](std::size_t done, std::size_t ask) {
+    return ::pread(static_cast<int>(handle_), bytes + done, ask, static_cast<off_t>(offset + done));
   });
 }
 
 void File::writeAt(const void* buffer, std::size_t size, std::uint64_t offset) {
   const auto* bytes = static_cast<const unsigned char*>(buffer);
-  const std::size_t written = transfer(FileStep::Write, size, path_, [&](std::size_t done) {
-    return ::pwrite(static_cast<int>(handle_), bytes + done, size - done,
-                    static_cast<off_t>(offset + done));
+  const std::size_t written =
+      transfer(FileStep::Write, size, path_, [&](std::size_t done, std::size_t ask) {
+        return ::pwrite(static_cast<int>(handle_), bytes + done, ask,
+                        static_cast<off_t>(offset + done));
   });
   if (written < size) throw EInOutError(kErrorShortWrite, path_);
 }

@@ -5,6 +5,7 @@
 // After windows.h, which it needs.
 #include <shellapi.h>
 
+#include <algorithm>
 #include <utility>
 
 #include "fileio/file.h"
@@ -149,7 +150,9 @@ std::size_t File::readAt(void* buffer, std::size_t size, std::uint64_t offset) {
     if (fake > 0) throwOsError(fake, path_);
     OVERLAPPED overlapped = at(offset + done);
     DWORD n = 0;
-    const DWORD ask = static_cast<DWORD>(std::min(size - done, kMaxChunk));
+    const DWORD ask = static_cast<DWORD>(std::min(
+        fake == fault::kHalfTransfer ? std::max<std::size_t>(1, (size - done) / 2) : size - done,
+        kMaxChunk));
     if (!::ReadFile(handleOf(handle_), bytes + done, ask, &n, &overlapped)) {
       const DWORD err = ::GetLastError();
       if (err == ERROR_HANDLE_EOF) break;  // the offset lies at or past the end
@@ -170,7 +173,9 @@ void File::writeAt(const void* buffer, std::size_t size, std::uint64_t offset) {
     if (fake > 0) throwOsError(fake, path_);
     OVERLAPPED overlapped = at(offset + done);
     DWORD n = 0;
-    const DWORD ask = static_cast<DWORD>(std::min(size - done, kMaxChunk));
+    const DWORD ask = static_cast<DWORD>(std::min(
+        fake == fault::kHalfTransfer ? std::max<std::size_t>(1, (size - done) / 2) : size - done,
+        kMaxChunk));
     if (!::WriteFile(handleOf(handle_), bytes + done, ask, &n, &overlapped)) {
       throwOsError(static_cast<int>(::GetLastError()), path_);
     }
