@@ -5,8 +5,11 @@
 
 #include <QApplication>
 #include <QEvent>
+#include <QFontMetrics>
+#include <QGridLayout>
 #include <QMessageBox>
 #include <QPointer>
+#include <QSpacerItem>
 #include <QWidget>
 #include <cstdio>
 #include <cstdlib>
@@ -34,6 +37,18 @@ std::string programName() {
   std::string name = QCoreApplication::applicationFilePath().section('/', -1).toStdString();
   if (name.empty() && QCoreApplication::instance() == nullptr) name = "quorvane";
   return name.substr(0, 63);
+}
+
+// Widens the box so that a title bar shows its whole caption beside the close button: the
+// caption's width in a title bar's bold font, and room for the icon, the button and margins.
+void makeRoomForCaption(QMessageBox& box, const QString& caption) {
+  QFont titleFont = box.font();
+  titleFont.setBold(true);
+  const int width = QFontMetrics(titleFont).horizontalAdvance(caption) * 5 / 4 + 140;
+  if (auto* grid = qobject_cast<QGridLayout*>(box.layout())) {
+    grid->addItem(new QSpacerItem(width, 0, QSizePolicy::Minimum, QSizePolicy::Minimum),
+                  grid->rowCount(), 0, 1, grid->columnCount());
+  }
 }
 
 }  // namespace
@@ -72,14 +87,21 @@ void TApplication::Run() {
 
 void TApplication::ShowException(const std::exception& failure) {
   releaseMouseCapture();
-  QMessageBox box(QMessageBox::Critical, QString::fromStdString(title_.substr(0, 255)),
-                  failureText(failure), QMessageBox::Ok);
+  QPointer<QWidget> active = QApplication::activeWindow();
+  QPointer<QWidget> focus = QApplication::focusWidget();
+  // The box belongs to the window that was active (else the main window): transient for it,
+  // minimised and restored with it, never in the task bar on its own, and without a minimise
+  // button of its own, so that it cannot be lost while it holds the program.
+  QWidget* owner = active ? active.data() : mainForm_ ? mainForm_->Handle() : nullptr;
+  const QString title = QString::fromStdString(title_.substr(0, 255));
+  QMessageBox box(QMessageBox::Critical, title, failureText(failure), QMessageBox::Ok, owner,
+                  Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                      Qt::WindowCloseButtonHint);
   box.setWindowModality(Qt::ApplicationModal);
+  makeRoomForCaption(box, title);
 
   // Modal to the whole program: every visible, enabled window is disabled while the box is
   // open, and the active one and its focus come back afterwards.
-  QPointer<QWidget> active = QApplication::activeWindow();
-  QPointer<QWidget> focus = QApplication::focusWidget();
   std::vector<QPointer<QWidget>> disabled;
   for (QWidget* window : QApplication::topLevelWidgets()) {
     if (window->isVisible() && window->isEnabled() && window->isWindow()) {
@@ -87,6 +109,8 @@ void TApplication::ShowException(const std::exception& failure) {
       disabled.emplace_back(window);
     }
   }
+  // Disabling its owner disabled the box too; a window may be enabled on its own.
+  box.setEnabled(true);
   box.exec();
   for (const QPointer<QWidget>& window : disabled) {
     if (window) window->setEnabled(true);

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <QAbstractButton>
+#include <QFontMetrics>
 #include <QMessageBox>
+#include <QWindow>
 #include <QTest>
 #include <map>
 
@@ -33,6 +35,11 @@ struct SeenBox {
   bool stopIcon = false;
   int buttons = 0;
   bool mainWindowEnabled = true;
+  // Owned by the main window (transient for it, so minimised with it), no minimise of its own,
+  // and wide enough for its caption in a bold title bar font with the close button beside it.
+  bool ownedByTheMainWindow = false;
+  bool minimisable = true;
+  bool wideEnoughForCaption = false;
 };
 
 // Everything in a folder, by name, with its bytes.
@@ -82,6 +89,16 @@ class StartupTest : public ::testing::Test {
       seen.push_back({box->windowTitle().toStdString(), box->text().toStdString(),
                       box->icon() == QMessageBox::Critical, static_cast<int>(box->buttons().size()),
                       ui::Form1 == nullptr || window()->isEnabled()});
+      if (ui::Form1 != nullptr) {
+        seen.back().ownedByTheMainWindow =
+            box->parentWidget() == window() && box->windowHandle() &&
+            box->windowHandle()->transientParent() == window()->windowHandle();
+      }
+      seen.back().minimisable = box->windowFlags().testFlag(Qt::WindowMinimizeButtonHint);
+      QFont bold = box->font();
+      bold.setBold(true);
+      seen.back().wideEnoughForCaption =
+          box->width() >= QFontMetrics(bold).horizontalAdvance(box->windowTitle()) + 100;
       QTest::mouseClick(box->button(QMessageBox::Ok), Qt::LeftButton);
       return true;
     };
@@ -211,7 +228,12 @@ TEST_F(StartupTest, FailedFileStepsOfTheCommandShowTheirText) {
   EXPECT_EQ(runApplication(factory()), 0);
   EXPECT_TRUE(script.finished() && !script.timedOut()) << "stuck after step " << script.stepsDone();
   ASSERT_EQ(boxes.size(), std::size(cases));
-  for (std::size_t i = 0; i < boxes.size(); ++i) EXPECT_EQ(boxes[i].text, cases[i].text);
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    EXPECT_EQ(boxes[i].text, cases[i].text);
+    EXPECT_TRUE(boxes[i].ownedByTheMainWindow);
+    EXPECT_FALSE(boxes[i].minimisable);
+    EXPECT_TRUE(boxes[i].wideEnoughForCaption);
+  }
   EXPECT_FALSE(fs::exists(game / "save1.gam"));  // a missing save is not created
 }
 
