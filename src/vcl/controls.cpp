@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QFrame>
@@ -18,21 +19,59 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QShortcut>
+#include <QScreen>
+#include <QTimer>
 #include <QToolButton>
+#include <QWheelEvent>
 #include <QWidget>
 #include <algorithm>
 #include <charconv>
+#include <functional>
 #include <limits>
 #include <optional>
 
 namespace quorvane::vcl {
 
+namespace {
+
+// Bytes 0x80 to 0x9F of the Windows Western code page (1252), in which the name lists are
+// written; the five it leaves undefined are the replacement character. The other bytes are
+// the Latin-1 code points of the same value.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80..87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,  // 88..8F
+    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90..97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,  // 98..9F
+};
+
+}  // namespace
+
 QString toQString(const std::string& text) {
-  return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+  QString out(static_cast<qsizetype>(text.size()), Qt::Uninitialized);
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(text[i]);
+    out[static_cast<qsizetype>(i)] =
+        QChar(byte >= 0x80 && byte <= 0x9F ? kCp1252High[byte - 0x80] : char16_t{byte});
+  }
+  return out;
 }
 
 std::string fromQString(const QString& text) {
-  return text.toLatin1().toStdString();
+  std::string out;
+  out.reserve(static_cast<std::size_t>(text.size()));
+  for (const QChar c : text) {
+    const char16_t code = c.unicode();
+    char byte = '?';
+    if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
+      byte = static_cast<char>(code);
+    } else {
+      for (int i = 0; i < 32; ++i) {
+        if (kCp1252High[i] == code && code != 0xFFFD) byte = static_cast<char>(0x80 + i);
+      }
+    }
+    out += byte;
+  }
+  return out;
 }
 
 namespace {
@@ -330,8 +369,26 @@ void TRadioButton::SetChecked(bool checked) {
 // ---------------------------------------------------------------------------------------------
 // TComboBox, TListBox
 
+namespace {
+// A drop-down list that the mouse wheel changes only while it has the focus, as the platform's
+// own do: a stray scroll over the window changes nothing.
+class DropDownList final : public QComboBox {
+ public:
+  using QComboBox::QComboBox;
+
+ protected:
+  void wheelEvent(QWheelEvent* event) override {
+    if (!hasFocus()) {
+      event->ignore();
+      return;
+    }
+    QComboBox::wheelEvent(event);
+  }
+};
+}  // namespace
+
 TComboBox::TComboBox(TWinControl* parent)
-    : TWinControl(parent, new QComboBox(parent->Handle())),
+    : TWinControl(parent, new DropDownList(parent->Handle())),
       items_(std::make_unique<QStringsOfCombo>(static_cast<QComboBox*>(Handle()))) {
   auto* combo = static_cast<QComboBox*>(Handle());
   combo->setEditable(false);
@@ -450,11 +507,12 @@ QRadioButton* TRadioGroup::ItemButton(int index) const {
 // ---------------------------------------------------------------------------------------------
 // TSpinEdit
 //
-// - Value reads the text as a decimal integer (an optional sign and digits); any other text
+// - Value reads the text as a decimal integer (an optional sign and digits, however many, a
+//   number past int's range brought to its end); any other text
 //   (empty, a lone sign, a fraction, pasted letters) reads as MinValue. Reading changes nothing.
 // - The arrow buttons and the Up and Down keys set Value +/- Increment, brought into
-//   MinValue..MaxValue, and write it back as the text. Holding a button repeats after 400 ms,
-//   then every 100 ms.
+//   MinValue..MaxValue, and write it back as the text. Holding a button steps at the press,
+//   repeats after 400 ms, then every 100 ms, and does nothing at the release.
 // - Typing accepts digits, "+", "-", the locale's decimal separator and control keys; any other
 //   key, Enter included, is refused with a beep. Pasting is not filtered.
 // - On losing the focus, an integer outside MinValue..MaxValue becomes the nearer bound; a text
@@ -501,6 +559,9 @@ class TSpinEdit::Edit final : public QLineEdit {
 
 namespace {
 
+// The text as a decimal integer: an optional sign and digits, however many; a number past the
+// range of int is brought to its nearer end, so that it is still a number (and becomes the
+// bound on losing the focus). Anything else is none.
 std::optional<long long> parseInteger(const std::string& text) {
   std::size_t start = 0;
   bool negative = false;
@@ -509,24 +570,67 @@ std::optional<long long> parseInteger(const std::string& text) {
     start = 1;
   }
   if (start == text.size()) return std::nullopt;
+  constexpr long long kPastInt = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
   long long value = 0;
-  const char* first = text.data() + start;
-  const char* last = text.data() + text.size();
-  const auto [end, error] = std::from_chars(first, last, value);
-  if (error != std::errc() || end != last || *first == '-' || *first == '+') return std::nullopt;
-  if (value > std::numeric_limits<int>::max()) return std::nullopt;
-  return negative ? -value : value;
+  for (std::size_t i = start; i < text.size(); ++i) {
+    if (text[i] < '0' || text[i] > '9') return std::nullopt;
+    value = std::min(value * 10 + (text[i] - '0'), kPastInt);
+  }
+  return std::clamp<long long>(negative ? -value : value, std::numeric_limits<int>::min(),
+                               std::numeric_limits<int>::max());
 }
 
 QToolButton* makeArrowButton(QWidget* parent, Qt::ArrowType arrow) {
   auto* button = new QToolButton(parent);
   button->setArrowType(arrow);
   button->setFocusPolicy(Qt::NoFocus);
-  button->setAutoRepeat(true);
-  button->setAutoRepeatDelay(400);
-  button->setAutoRepeatInterval(100);
   return button;
 }
+
+std::function<long long()>& repeatClock() {
+  static std::function<long long()> clock;
+  return clock;
+}
+
+long long nowInMilliseconds() {
+  if (repeatClock()) return repeatClock()();
+  static QElapsedTimer since;
+  if (!since.isValid()) since.start();
+  return since.elapsed();
+}
+
+// Holding an arrow button: one step at the press, the first repeat 400 ms later, then one
+// every 100 ms, nothing at the release. The repeats due are counted from the time of the press,
+// so that a late tick catches up instead of shifting the rest.
+class HoldRepeat final : public QObject {
+ public:
+  HoldRepeat(QToolButton* button, std::function<void()> step)
+      : QObject(button), step_(std::move(step)) {
+    ticks_.setInterval(10);
+    connect(&ticks_, &QTimer::timeout, this, [this] { catchUp(); });
+    connect(button, &QToolButton::pressed, this, [this] {
+      pressedAt_ = nowInMilliseconds();
+      repeats_ = 0;
+      ticks_.start();
+      step_();
+    });
+    connect(button, &QToolButton::released, this, [this] { ticks_.stop(); });
+  }
+
+ private:
+  void catchUp() {
+    const long long held = nowInMilliseconds() - pressedAt_;
+    const long long due = held < 400 ? 0 : 1 + (held - 400) / 100;
+    while (ticks_.isActive() && repeats_ < due) {
+      ++repeats_;
+      step_();
+    }
+  }
+  std::function<void()> step_;
+  QTimer ticks_;
+  long long pressedAt_ = 0;
+  long long repeats_ = 0;
+};
 
 }  // namespace
 
@@ -536,8 +640,8 @@ TSpinEdit::TSpinEdit(TWinControl* parent) : TWinControl(parent, new QWidget(pare
   down_ = makeArrowButton(Handle(), Qt::DownArrow);
   Handle()->setFocusProxy(edit_);
   SetTabStop(true);
-  QObject::connect(up_, &QToolButton::clicked, up_, [this] { dispatch([this] { step(1); }); });
-  QObject::connect(down_, &QToolButton::clicked, down_, [this] { dispatch([this] { step(-1); }); });
+  new HoldRepeat(up_, [this] { dispatch([this] { step(1); }); });
+  new HoldRepeat(down_, [this] { dispatch([this] { step(-1); }); });
   struct Relayout : QObject {
     explicit Relayout(TSpinEdit* spin) : QObject(spin->Handle()), spin_(spin) {}
     bool eventFilter(QObject*, QEvent* event) override {
@@ -554,6 +658,10 @@ TSpinEdit::TSpinEdit(TWinControl* parent) : TWinControl(parent, new QWidget(pare
     TSpinEdit* spin_;
   };
   Handle()->installEventFilter(new Relayout(this));
+}
+
+void TSpinEdit::SetClockForTests(std::function<long long()> milliseconds) {
+  repeatClock() = std::move(milliseconds);
 }
 
 int TSpinEdit::Value() const {
@@ -623,7 +731,15 @@ TForm::TForm() : TWinControl(nullptr, new Window(this)) {
   // The first arrival of the focus in the window is its activation too.
   focusConnection_ =
       QObject::connect(qApp, &QApplication::focusChanged, Handle(), [this](QWidget*, QWidget* now) {
-        if (now != nullptr && now->window() == Handle()) activate();
+        if (now == nullptr || now->window() != Handle()) return;
+        if (!focusMarkShown_) {
+          focusMarkShown_ = true;
+          // The focus mark shows from the start, as on the platform, not only once a key has
+          // moved the focus; Qt hides it for the focus an activation gives.
+          Handle()->setAttribute(Qt::WA_KeyboardFocusChange);
+          now->update();
+        }
+        activate();
       });
 }
 
@@ -645,6 +761,12 @@ void TForm::SetClientSize(int width, int height) {
   Handle()->setFixedSize(width, height);
 }
 
+QPoint placeOnScreen(const QRect& wanted, const QRect& screen) {
+  const int x = std::max(screen.left(), std::min(wanted.left(), screen.right() + 1 - wanted.width()));
+  const int y = std::max(screen.top(), std::min(wanted.top(), screen.bottom() + 1 - wanted.height()));
+  return {x, y};
+}
+
 void TForm::Show() {
   for (TWinControl* control : TabOrderList()) {
     if (control->TabStop() && control->CanFocus()) {
@@ -652,6 +774,12 @@ void TForm::Show() {
       break;
     }
   }
+  // The design position where the window fits on its screen, else the nearest one where all
+  // of it is on the screen (a large scale on a small screen).
+  const QRect wanted(Handle()->pos(), Handle()->frameGeometry().size());
+  const QScreen* screen = QGuiApplication::screenAt(wanted.center());
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen != nullptr) Handle()->move(placeOnScreen(wanted, screen->availableGeometry()));
   Handle()->show();
   Handle()->raise();
   Handle()->activateWindow();

@@ -5,7 +5,10 @@
 // with the semantics the window relies on. Controls are created with `new`, given their
 // parent, and owned by the form they belong to.
 
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -206,6 +209,9 @@ class TSpinEdit : public TWinControl {
   int Increment() const { return increment_; }
   QWidget* FocusTarget() const override;
   QToolButton* UpButton() const { return up_; }
+  // The clock in milliseconds that holding an arrow button counts its repeats by; an empty one
+  // is the real clock. Tests only, so that a hold lasts exactly as long as they say.
+  static void SetClockForTests(std::function<long long()> milliseconds);
   QToolButton* DownButton() const { return down_; }
 
  private:
@@ -220,6 +226,10 @@ class TSpinEdit : public TWinControl {
   int max_ = 0;
   int increment_ = 1;
 };
+
+// Where a window of `wanted`'s size goes so that all of it is on `screen`: `wanted`'s place
+// when it fits, else the nearest place that does.
+QPoint placeOnScreen(const QRect& wanted, const QRect& screen);
 
 // A top-level window with a fixed frame: it can be minimised and closed, not resized or
 // maximised. OnActivate is raised the first time the window takes the focus, never again.
@@ -251,6 +261,7 @@ class TForm : public TWinControl {
   std::vector<std::unique_ptr<TWinControl>> owned_;
   std::unique_ptr<QWidget> window_;
   bool activated_ = false;
+  bool focusMarkShown_ = false;
   QMetaObject::Connection focusConnection_;
 };
 

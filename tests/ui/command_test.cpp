@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include <QClipboard>
 #include <QLineEdit>
+#include <QImage>
 #include <QToolButton>
+#include <QWheelEvent>
 
 #include "catalogue/tech_tree.h"
 #include "save/patch.h"
@@ -95,16 +97,22 @@ TEST_F(CommandTest, ClearedTechChangeBoxWritesTheSaveBackUnchanged) {
 TEST_F(CommandTest, CashAboveTheRangeBecomesTheBoundBeforeTheCommandRuns) {
   open();
   click(form->CheckBox1);
-  click(cashField());
-  cashField()->selectAll();
-  QTest::keyClicks(cashField(), "64001");
-  EXPECT_EQ(form->SpinEdit1->Text(), "64001");
-  click(form->Button1);
-  EXPECT_EQ(form->SpinEdit1->Text(), "64000");
-  const auto bytes = save(1);
-  for (int p = 1; p <= 3; ++p) {
-    EXPECT_EQ(bytes[save::cashOffset(p)], 0x00);
-    EXPECT_EQ(bytes[save::cashOffset(p) + 1], 0xFA);
+  // A run of digits is a number however long it is: past int's range too.
+  for (const char* typed : {"64001", "2147483648", "3000000000", "99999999999",
+                            "123456789012345678901234567890"}) {
+    SCOPED_TRACE(typed);
+    writeBytes(game / "save1.gam", makeSave(3));
+    click(cashField());
+    cashField()->selectAll();
+    QTest::keyClicks(cashField(), typed);
+    EXPECT_EQ(form->SpinEdit1->Text(), typed);
+    click(form->Button1);
+    EXPECT_EQ(form->SpinEdit1->Text(), "64000");
+    const auto bytes = save(1);
+    for (int p = 1; p <= 3; ++p) {
+      EXPECT_EQ(bytes[save::cashOffset(p)], 0x00);
+      EXPECT_EQ(bytes[save::cashOffset(p) + 1], 0xFA);
+    }
   }
   // Below the range: the other bound.
   click(cashField());
@@ -155,8 +163,75 @@ TEST_F(CommandTest, ArrowsStepByAHundredWithinTheRange) {
     }
     EXPECT_EQ(form->SpinEdit1->Text(), c.after) << c.start;
   }
-  EXPECT_EQ(form->SpinEdit1->UpButton()->autoRepeatDelay(), 400);
-  EXPECT_EQ(form->SpinEdit1->UpButton()->autoRepeatInterval(), 100);
+}
+
+// Holding an arrow button steps at the press, first repeats at 400 ms, then every 100 ms, and
+// not at the release. The hold lasts as long as the test's clock says, however busy the
+// machine: each count is waited for, and with the clock standing still no more can come.
+TEST_F(CommandTest, HoldingAnArrowButtonStepsAtThePressThenRepeats) {
+  long long now = 5000;
+  vcl::TSpinEdit::SetClockForTests([&] { return now; });
+  open();
+  cashField()->setText("0");
+  QToolButton* up = form->SpinEdit1->UpButton();
+  QTest::mousePress(up, Qt::LeftButton);
+  EXPECT_EQ(form->SpinEdit1->Text(), "100");  // at the press
+  now += 390;
+  QTest::qWait(30);
+  EXPECT_EQ(form->SpinEdit1->Text(), "100");  // 390 ms: no repeat yet
+  now += 60;
+  QTRY_COMPARE(form->SpinEdit1->Text(), std::string("200"));  // 450 ms: the first repeat
+  now += 100;
+  QTRY_COMPARE(form->SpinEdit1->Text(), std::string("300"));  // 550 ms: the second
+  QTest::qWait(30);
+  EXPECT_EQ(form->SpinEdit1->Text(), "300");
+  QTest::mouseRelease(up, Qt::LeftButton);
+  now += 1000;
+  QTest::qWait(30);
+  EXPECT_EQ(form->SpinEdit1->Text(), "300");  // nothing at or after the release
+  vcl::TSpinEdit::SetClockForTests(nullptr);
+}
+
+// The wheel changes a menu only while it has the focus.
+TEST_F(CommandTest, WheelOverAMenuWithoutTheFocusChangesNothing) {
+  open();
+  QWidget* menu = form->ComboBox3->Handle();
+  const int before = form->ComboBox3->ItemIndex();
+  auto wheel = [&](int delta) {
+    QWheelEvent event(QPointF(10, 10), menu->mapToGlobal(QPointF(10, 10)), QPoint(),
+                      QPoint(0, delta), Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(menu, &event);
+  };
+  ASSERT_FALSE(menu->hasFocus());
+  wheel(-120);
+  EXPECT_EQ(form->ComboBox3->ItemIndex(), before);
+  EXPECT_TRUE(form->RadioButton2->Checked());  // still Average
+  click(menu);
+  key(Qt::Key_Escape);  // the click opened the list
+  ASSERT_TRUE(menu->hasFocus());
+  wheel(-120);
+  EXPECT_EQ(form->ComboBox3->ItemIndex(), before + 1);
+}
+
+// The command button shows its focus mark from the start, as the platform draws it.
+TEST_F(CommandTest, CommandButtonShowsItsFocusMarkFromTheStart) {
+  open();
+  QWidget* button = form->Button1->Handle();
+  ASSERT_TRUE(button->hasFocus());
+  EXPECT_TRUE(form->Handle()->testAttribute(Qt::WA_KeyboardFocusChange));
+  const QImage marked = button->grab().toImage();
+  form->Handle()->setAttribute(Qt::WA_KeyboardFocusChange, false);
+  const QImage unmarked = button->grab().toImage();
+  EXPECT_NE(marked, unmarked) << "no focus mark drawn";
+}
+
+TEST(WindowPlacement, DesignPositionWhereItFitsElseAllOfItOnTheScreen) {
+  const QRect screen(0, 0, 1024, 768);
+  EXPECT_EQ(vcl::placeOnScreen(QRect(212, 225, 488, 192), screen), QPoint(212, 225));
+  EXPECT_EQ(vcl::placeOnScreen(QRect(424, 450, 976, 384), screen), QPoint(48, 384));
+  EXPECT_EQ(vcl::placeOnScreen(QRect(-50, -20, 100, 100), screen), QPoint(0, 0));
+  // Larger than the screen: its top left corner stays on it.
+  EXPECT_EQ(vcl::placeOnScreen(QRect(10, 10, 2000, 100), screen), QPoint(0, 10));
 }
 
 TEST_F(CommandTest, TypingRefusesAllButNumberKeysWithABeepAndPastingIsFree) {
