@@ -2,6 +2,7 @@
 #include <QClipboard>
 #include <QLineEdit>
 #include <QImage>
+#include <QListWidget>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -223,6 +224,31 @@ TEST_F(CommandTest, CommandButtonShowsItsFocusMarkFromTheStart) {
   form->Handle()->setAttribute(Qt::WA_KeyboardFocusChange, false);
   const QImage unmarked = button->grab().toImage();
   EXPECT_NE(marked, unmarked) << "no focus mark drawn";
+}
+
+// Names are in the Windows Western code page: bytes 0x80 to 0x9F are its characters (the five
+// it leaves undefined the replacement character), in the menus and the tech list alike, and
+// none of them cuts the rest of a name off.
+TEST_F(CommandTest, NamesAreDecodedAsTheWindowsWesternCodePage) {
+  std::string high;
+  for (int byte = 0x80; byte <= 0x9F; ++byte) high += static_cast<char>(byte);
+  const QString expected = QString::fromUtf16(
+      u"\u20AC\uFFFD\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039\u0152\uFFFD"
+      u"\u017D\uFFFD\uFFFD\u2018\u2019\u201C\u201D\u2022\u2013\u2014\u02DC\u2122\u0161\u203A"
+      u"\u0153\uFFFD\u017E\u0178 C\u0153ur de flotte \u00E9t\u00E9");
+  const std::string name = high + " C\x9C" "ur de flotte \xE9t\xE9";
+  std::string techs = name + "\r\n", fields;
+  for (int i = 2; i <= 203; ++i) techs += "Tech " + std::to_string(i) + "\r\n";
+  for (int i = 1; i <= 83; ++i) fields += name + "\r\n";
+  testing::writeText(tool() / "tech.txt", techs);
+  testing::writeText(tool() / "techfields.txt", fields);
+  open();
+  for (int area = 1; area <= 8; ++area) {
+    EXPECT_EQ(static_cast<QComboBox*>(form->AreaMenu(area)->Handle())->itemText(0), expected);
+  }
+  auto* techList = static_cast<QListWidget*>(form->ListBox1->Handle());
+  ASSERT_GT(techList->count(), 0);
+  EXPECT_EQ(techList->item(0)->text(), expected);
 }
 
 TEST(WindowPlacement, DesignPositionWhereItFitsElseAllOfItOnTheScreen) {
