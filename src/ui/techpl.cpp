@@ -35,7 +35,12 @@ class TForm1::NameListTarget final : public catalogue::LoaderTarget {
 };
 
 TForm1::TForm1(std::filesystem::path workingFolder)
-    : workingFolder_(std::move(workingFolder)), saveImage_(std::make_unique<save::SaveImage>()) {
+    : TForm1(workingFolder, workingFolder / "..") {}
+
+TForm1::TForm1(std::filesystem::path namesFolder, std::filesystem::path gameFolder)
+    : namesFolder_(std::move(namesFolder)),
+      gameFolder_(std::move(gameFolder)),
+      saveImage_(std::make_unique<save::SaveImage>()) {
   createControls();
   OnActivate = [this](TObject* sender) { FormActivate(sender); };
 }
@@ -145,7 +150,7 @@ TComboBox* TForm1::AreaMenu(int area) const {
 
 void TForm1::FormActivate(TObject*) {
   NameListTarget target(*this);
-  catalogue::loadNameLists(catalogue_, target, kAverageRow, workingFolder_);
+  catalogue::loadNameLists(catalogue_, target, kAverageRow, namesFolder_);
 }
 
 void TForm1::Button1Click(TObject*) {
@@ -155,7 +160,7 @@ void TForm1::Button1Click(TObject*) {
   for (int area = 1; area <= 8; ++area) inputs.areaLevels[area - 1] = AreaMenu(area)->ItemIndex();
   inputs.setCash = CheckBox1->Checked();
   inputs.cashValue = SpinEdit1->Value();
-  save::runPatchCommand(inputs, *saveImage_, catalogue_, workingFolder_ / "..");
+  save::runPatchCommand(inputs, *saveImage_, catalogue_, gameFolder_);
 }
 
 void TForm1::setMenusTo(const std::array<int, 8>& row) {

@@ -29,6 +29,8 @@ class TForm1 : public vcl::TForm {
   // `workingFolder` holds the name lists; the saves lie in its parent. Empty: the process's
   // working folder.
   explicit TForm1(std::filesystem::path workingFolder = {});
+  // The name lists in `namesFolder`, the saves in `gameFolder`.
+  TForm1(std::filesystem::path namesFolder, std::filesystem::path gameFolder);
   ~TForm1() override;
 
   TPanel* Panel1;
@@ -69,7 +71,8 @@ class TForm1 : public vcl::TForm {
   void setMenusTo(const std::array<int, 8>& row);
   bool menusEqual(const std::array<int, 8>& row) const;
 
-  std::filesystem::path workingFolder_;
+  std::filesystem::path namesFolder_;
+  std::filesystem::path gameFolder_;
   catalogue::Catalogue catalogue_;
   std::unique_ptr<save::SaveImage> saveImage_;
 };

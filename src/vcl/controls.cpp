@@ -277,8 +277,32 @@ TBevelCut TPanel::BevelInner() const {
   return static_cast<PanelFrame*>(Handle())->inner;
 }
 
+namespace {
+// A group frame drawn as the platform draws it, in every style: an etched line at half the
+// caption's height, the caption on the line, so that controls placed from Top 16 down lie
+// inside the frame and no line crosses them (Qt's styles put the line below the caption).
+class GroupFrame final : public QGroupBox {
+ public:
+  GroupFrame(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    const QFontMetrics metrics = fontMetrics();
+    const int lineY = metrics.height() / 2;
+    qDrawShadeRect(&painter, QRect(0, lineY, width(), height() - lineY), palette(), true, 1);
+    if (title().isEmpty()) return;
+    const QRect caption(8, 0, metrics.horizontalAdvance(title()) + 2, metrics.height());
+    painter.fillRect(caption, palette().brush(backgroundRole()));
+    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
+                                   QPalette::WindowText));
+    painter.drawText(caption, Qt::AlignLeft | Qt::AlignVCenter, title());
+  }
+};
+}  // namespace
+
 TGroupBox::TGroupBox(TWinControl* parent, const std::string& caption)
-    : TWinControl(parent, new QGroupBox(toQString(caption), parent->Handle())) {}
+    : TWinControl(parent, new GroupFrame(toQString(caption), parent->Handle())) {}
 
 std::string TGroupBox::Caption() const {
   return fromQString(static_cast<QGroupBox*>(Handle())->title());
@@ -321,9 +345,34 @@ std::string TButton::Caption() const {
 // ---------------------------------------------------------------------------------------------
 // TCheckBox, TRadioButton
 
+namespace {
+// Widens a check box whose caption a style draws wider than the design allows for (a larger
+// box, say), as far as its parent has room to the right, so that the caption is not cut.
+class CaptionFitting final : public QObject {
+ public:
+  explicit CaptionFitting(QWidget* box) : QObject(box), box_(box) { box->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    const QEvent::Type type = event->type();
+    if (type == QEvent::Polish || type == QEvent::StyleChange || type == QEvent::FontChange) {
+      const QWidget* parent = box_->parentWidget();
+      const int room = parent ? parent->width() - box_->x() - 2 : box_->width();
+      const int wanted = std::min(box_->sizeHint().width(), room);
+      if (wanted > box_->width()) box_->resize(wanted, box_->height());
+    }
+    return false;
+  }
+
+ private:
+  QWidget* box_;
+};
+}  // namespace
+
 TCheckBox::TCheckBox(TWinControl* parent, const std::string& caption)
     : TWinControl(parent, new ArrowNavigating<QCheckBox>(this, parent->Handle())) {
   static_cast<QCheckBox*>(Handle())->setText(toQString(caption));
+  new CaptionFitting(Handle());
   SetTabStop(true);
 }
 
@@ -446,7 +495,7 @@ class TRadioGroup::TGroupButton final : public TWinControl {
 };
 
 TRadioGroup::TRadioGroup(TWinControl* parent, const std::string& caption)
-    : TWinControl(parent, new QGroupBox(toQString(caption), parent->Handle())) {
+    : TWinControl(parent, new GroupFrame(toQString(caption), parent->Handle())) {
   struct Relayout : QObject {
     explicit Relayout(TRadioGroup* group) : QObject(group->Handle()), group_(group) {}
     bool eventFilter(QObject*, QEvent* event) override {
@@ -711,12 +760,19 @@ class TForm::Window final : public QWidget {
     return true;
   }
   bool event(QEvent* event) override {
-    if (event->type() == QEvent::WindowActivate) form_->activate();
+    if (event->type() == QEvent::WindowActivate) {
+      if (!framed_) {
+        framed_ = true;
+        form_->keepOnScreen();
+      }
+      form_->activate();
+    }
     return QWidget::event(event);
   }
 
  private:
   TForm* form_;
+  bool framed_ = false;
 };
 
 TForm::TForm() : TWinControl(nullptr, new Window(this)) {
@@ -767,22 +823,43 @@ QPoint placeOnScreen(const QRect& wanted, const QRect& screen) {
   return {x, y};
 }
 
+namespace {
+// Gives every widget below `parent` the font it inherits, as its own: an application style
+// sheet stops fonts from passing down, and the design's layout needs the design's font.
+void fixInheritedFonts(QWidget* parent) {
+  for (QObject* child : parent->children()) {
+    auto* widget = qobject_cast<QWidget*>(child);
+    if (widget == nullptr || widget->isWindow()) continue;
+    if (!widget->testAttribute(Qt::WA_SetFont)) widget->setFont(parent->font());
+    fixInheritedFonts(widget);
+  }
+}
+}  // namespace
+
 void TForm::Show() {
+  fixInheritedFonts(Handle());
   for (TWinControl* control : TabOrderList()) {
     if (control->TabStop() && control->CanFocus()) {
       control->SetFocus();
       break;
     }
   }
-  // The design position where the window fits on its screen, else the nearest one where all
-  // of it is on the screen (a large scale on a small screen).
-  const QRect wanted(Handle()->pos(), Handle()->frameGeometry().size());
-  const QScreen* screen = QGuiApplication::screenAt(wanted.center());
-  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
-  if (screen != nullptr) Handle()->move(placeOnScreen(wanted, screen->availableGeometry()));
+  keepOnScreen();
   Handle()->show();
   Handle()->raise();
   Handle()->activateWindow();
+}
+
+// The design position where the window fits on its screen, else the nearest one where all of
+// it is on the screen (a large scale on a small screen). Run before the window is shown and
+// again once the window manager has given it its frame, whose size only then is known.
+void TForm::keepOnScreen() {
+  const QRect frame = Handle()->frameGeometry();
+  const QScreen* screen = QGuiApplication::screenAt(frame.center());
+  if (screen == nullptr) screen = QGuiApplication::primaryScreen();
+  if (screen == nullptr) return;
+  const QPoint place = placeOnScreen(frame, screen->availableGeometry());
+  if (place != frame.topLeft()) Handle()->move(Handle()->pos() + (place - frame.topLeft()));
 }
 
 void TForm::Close() {

@@ -257,6 +257,7 @@ class TForm : public TWinControl {
   friend class TWinControl;
   void adopt(TWinControl* control) { owned_.emplace_back(control); }
   void activate();
+  void keepOnScreen();
   // Declared before the window so that the window and its widgets go first.
   std::vector<std::unique_ptr<TWinControl>> owned_;
   std::unique_ptr<QWidget> window_;
