@@ -7,6 +7,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFileDialog>
+#include <QIcon>
 #include <filesystem>
 
 #include "app/startup.h"
@@ -66,6 +67,7 @@ void answerWithoutAWindow(int argc, char** argv) {
 int main(int argc, char** argv) {
   answerWithoutAWindow(argc, argv);
   QApplication qt(argc, argv);
+  QApplication::setWindowIcon(QIcon(":/quorvane-64.png"));
   QCommandLineParser parser;
   const Options options;
   setUp(parser, options);

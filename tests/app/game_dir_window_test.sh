@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Usage: game_dir_window_test.sh QUORVANE QUORVANE_CLI DEMO_GAME NAME_LISTS_DIR
+# The real program on a real display (Xvfb), started from an empty home folder with
+# --game-dir: its window shows with its icon and no failure box, and Enter patches the game's
+# save1.gam with the Average levels (which the window has only once its menus are filled),
+# byte for byte as quorvane-cli patches it; Alt+F4 then ends it with 0. Waits are for what must
+# happen, with limits that only turn a hang into a failure.
+set -euo pipefail
+quorvane=$1 cli=$2 demo=$3 names=$4
+if [ -z "${DISPLAY:-}" ]; then
+  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
+work=$(mktemp -d)
+trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
+mkdir "$work/home"
+"$demo" "$work/game" >/dev/null
+mkdir "$work/game/quorvane"
+cp "$names/tech.txt" "$names/techfields.txt" "$work/game/quorvane/"
+cp -r "$work/game" "$work/expected"
+"$cli" patch --slot 1 --preset average --game-dir "$work/expected"
+cp "$work/game/save1.gam" "$work/before.gam"
+
+(cd "$work/home" && exec env -i HOME="$work/home" DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" \
+  PATH="$PATH" "$quorvane" --game-dir "$work/game") &
+pid=$!
+window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quorvane$' | head -n 1)
+xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || { echo "no icon" >&2; exit 1; }
+xdotool windowfocus --sync "$window"
+xdotool key Return
+for _ in $(seq 600); do
+  cmp -s "$work/game/save1.gam" "$work/before.gam" || break
+  sleep 0.1
+done
+cmp "$work/game/save1.gam" "$work/expected/save1.gam"
+boxes=$(xdotool search --onlyvisible --name '^Quorvane$' | wc -l)
+[ "$boxes" -eq 1 ] || { echo "a failure box is open" >&2; exit 1; }
+xdotool key alt+F4
+status=0
+timeout 60 tail --pid="$pid" -f /dev/null || status=$?
+wait "$pid" || status=$?
+pid=
+[ "$status" -eq 0 ] || { echo "quorvane ended with $status" >&2; exit 1; }
+echo "quorvane --game-dir patched the save on Enter"
