@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Whole-process start-up beside a minimal Qt Widgets program, in the same run: median wall time
+# Whole-process start-up beside a plain Qt Widgets form with the same controls, in the same run: median wall time
 # and peak memory of RUNS runs each (default 21), on Qt's offscreen platform.
 #   bash bench/startup.sh BUILD_DIR [RUNS]
 set -euo pipefail
