@@ -8,6 +8,21 @@
 # happen, with limits that only turn a hang into a failure.
 set -euo pipefail
 quorvane=$1 cli=$2 demo=$3 names=$4
+
+# --help and --version answer without any display.
+help=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$quorvane" --help)
+grep -q -- '--game-dir <DIR>' <<<"$help"
+version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$quorvane" --version)
+grep -q '^quorvane [0-9]' <<<"$version"
+
+# Sets `status` to the exit status of the program started last, once it has ended (within a
+# minute).
+awaitExit() {
+  status=0
+  timeout 60 tail --pid="$pid" -f /dev/null || { echo "quorvane did not end" >&2; exit 1; }
+  wait "$pid" || status=$?
+  pid=
+}
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
 fi
@@ -24,8 +39,11 @@ cp "$work/game/save1.gam" "$work/before.gam"
 (cd "$work/home" && exec env -i HOME="$work/home" DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" \
   PATH="$PATH" "$quorvane" --game-dir "$work/game") &
 pid=$!
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quorvane$' | head -n 1)
-xprop -id "$window" _NET_WM_ICON | grep -q 'Icon (64 x 64)' || { echo "no icon" >&2; exit 1; }
+# Pipes are kept out of the checks: a reader that stops early would fail its writer.
+window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quorvane$')
+window=${window%%$'\n'*}
+icon=$(xprop -id "$window" _NET_WM_ICON)
+grep -q 'Icon (64 x 64)' <<<"$icon" || { echo "no icon" >&2; exit 1; }
 xdotool windowfocus --sync "$window"
 xdotool key Return
 for _ in $(seq 600); do
@@ -33,12 +51,21 @@ for _ in $(seq 600); do
   sleep 0.1
 done
 cmp "$work/game/save1.gam" "$work/expected/save1.gam"
-boxes=$(xdotool search --onlyvisible --name '^Quorvane$' | wc -l)
+windows=$(xdotool search --onlyvisible --name '^Quorvane$')
+boxes=$(wc -l <<<"$windows")
 [ "$boxes" -eq 1 ] || { echo "a failure box is open" >&2; exit 1; }
 xdotool key alt+F4
-status=0
-timeout 60 tail --pid="$pid" -f /dev/null || status=$?
-wait "$pid" || status=$?
-pid=
+awaitExit
 [ "$status" -eq 0 ] || { echo "quorvane ended with $status" >&2; exit 1; }
-echo "quorvane --game-dir patched the save on Enter"
+
+# --choose-game asks for the folder; cancelling the dialog ends the program with 0.
+(cd "$work/home" && exec env -i HOME="$work/home" DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" \
+  PATH="$PATH" "$quorvane" --choose-game) &
+pid=$!
+dialog=$(timeout 60 xdotool search --sync --onlyvisible --name "^Choose the game's folder$")
+dialog=${dialog%%$'\n'*}
+xdotool windowfocus --sync "$dialog"
+xdotool key Escape
+awaitExit
+[ "$status" -eq 0 ] || { echo "quorvane --choose-game ended with $status after a cancel" >&2; exit 1; }
+echo "quorvane --game-dir patched the save on Enter; --choose-game ended with 0 on cancel"

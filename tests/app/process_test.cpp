@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
+#include <string>
 #include <thread>
 
 #include "support/test_support.h"
@@ -17,6 +19,18 @@ namespace {
 using testing::makeSave;
 using testing::writeBytes;
 using testing::writeText;
+
+// True once the process has a handler for SIGTERM (its SigCgt mask in /proc).
+bool catchesSigterm(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("SigCgt:", 0) == 0) {
+      const unsigned long long mask = std::stoull(line.substr(7), nullptr, 16);
+      return (mask >> (SIGTERM - 1)) & 1;
+    }
+  }
+  return false;
+}
 
 TEST(QuorvaneProcess, EndOfSessionStopsTheRealProgramWithZeroAndWritesNothing) {
   testing::TempDir game;
@@ -35,9 +49,13 @@ TEST(QuorvaneProcess, EndOfSessionStopsTheRealProgramWithZeroAndWritesNothing) {
     ::execl(QUORVANE_PROGRAM, QUORVANE_PROGRAM, static_cast<char*>(nullptr));
     ::_exit(127);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  // The end of a session comes once the program catches SIGTERM: waited for, not guessed.
   int status = 0;
-  ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the program ended by itself";
+  for (int wait = 0; !catchesSigterm(pid); ++wait) {
+    ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the program ended by itself";
+    ASSERT_LT(wait, 60'000) << "the program never caught SIGTERM";
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   ::kill(pid, SIGTERM);
   ASSERT_EQ(::waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);

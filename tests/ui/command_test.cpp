@@ -251,6 +251,24 @@ TEST_F(CommandTest, NamesAreDecodedAsTheWindowsWesternCodePage) {
   EXPECT_EQ(techList->item(0)->text(), expected);
 }
 
+// Each group's frame line lies above its first row of controls (Top 16), at half the caption's
+// height, whatever the style, so that no line strikes through a control.
+TEST_F(CommandTest, GroupFramesRunAboveTheirFirstRowOfControls) {
+  open();
+  for (QWidget* group : {form->GroupBox1->Handle(), form->GroupBox2->Handle(),
+                         form->RadioGroup1->Handle()}) {
+    const QImage image = group->grab().toImage();
+    const int x = image.width() - 3;  // right of any caption
+    int line = -1;
+    for (int y = 1; y < image.height() && line < 0; ++y) {
+      if (image.pixel(x, y) != image.pixel(x, 0)) line = y;
+    }
+    EXPECT_GE(line, 0) << "no frame drawn";
+    EXPECT_LT(line, 16) << "the frame line crosses the first row of controls";
+    EXPECT_LE(std::abs(line - group->fontMetrics().height() / 2), 1);
+  }
+}
+
 TEST(WindowPlacement, DesignPositionWhereItFitsElseAllOfItOnTheScreen) {
   const QRect screen(0, 0, 1024, 768);
   EXPECT_EQ(vcl::placeOnScreen(QRect(212, 225, 488, 192), screen), QPoint(212, 225));
