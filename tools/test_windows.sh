@@ -18,8 +18,10 @@ build="$QUORVANE_ROOT/build/windows"
 quorvane_build "$build" -DCMAKE_TOOLCHAIN_FILE="$QUORVANE_ROOT/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DQUORVANE_WERROR=ON
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-# Wine sets up a new folder at its first start (about 20 s); once, before the tests run side by side.
+# Wine sets up a new folder at its first start (about 20 s) and goes on with it in the
+# background: once, and waited for to the end, before the tests run side by side.
 /usr/lib/wine/wine64 "$build/bin/quorvane-cli.exe" --version
+/usr/lib/wine/wineserver64 -w
 ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
 
 # The Linux command line, built on its own for the comparison.

@@ -60,9 +60,13 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const fs::path& w
   PROCESS_INFORMATION process{};
   const BOOL started = ::CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, TRUE, 0,
                                         nullptr, workDir.c_str(), &startup, &process);
+  const DWORD startError = started ? 0 : ::GetLastError();
   ::CloseHandle(out);
   ::CloseHandle(err);
-  if (!started) throw std::runtime_error("cannot start " + argv.front());
+  if (!started) {
+    throw std::runtime_error("cannot start " + argv.front() + ": error " +
+                             std::to_string(startError));
+  }
   ::WaitForSingleObject(process.hProcess, INFINITE);
   DWORD code = 0;
   ::GetExitCodeProcess(process.hProcess, &code);
