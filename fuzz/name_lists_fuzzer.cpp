@@ -8,8 +8,8 @@
 #include <string>
 
 #include "catalogue/name_list_loader.h"
-#include "fuzz_folder.h"
 #include "fileio/io_error.h"
+#include "fuzz_folder.h"
 
 namespace {
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "catalogue/tech_tree.h"
-#include "fuzz_folder.h"
 #include "fileio/io_error.h"
+#include "fuzz_folder.h"
 #include "save/patch.h"
 
 using namespace quorvane;

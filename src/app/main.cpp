@@ -81,7 +81,6 @@ int main(int argc, char** argv) {
   }
   if (game.isEmpty()) return quorvane::app::runApplication(quorvane::app::makeMainWindow);
   const fs::path folder = game.toStdString();
-  return quorvane::app::runApplication([&folder] {
-    return std::make_unique<quorvane::ui::TForm1>(nameListsFor(folder), folder);
-  });
+  return quorvane::app::runApplication(
+      [&folder] { return std::make_unique<quorvane::ui::TForm1>(nameListsFor(folder), folder); });
 }

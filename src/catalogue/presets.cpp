@@ -11,7 +11,9 @@ namespace {
 std::string normalName(std::string_view text) {
   std::string out;
   for (const char c : text) {
-    out += (c == ' ' || c == '_') ? '-' : (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    out += (c == ' ' || c == '_')   ? '-'
+           : (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a')
+                                    : c;
   }
   return out;
 }

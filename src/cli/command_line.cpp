@@ -113,11 +113,11 @@ void addPatchCommand(CLI::App& app, PatchOptions& options) {
                        "The eight area levels L1,...,L8, each 0 to the area's highest level")
           ->delimiter(',')
           ->expected(save::kAreaCount);
-  CLI::Option* preset = patch->add_option(
-      "--preset", options.preset,
-      "The eight levels of a preset instead: " + presetNameList() +
-          " (or the names show prints, such as \"" +
-          std::string(catalogue::kPresets.back().caption) + "\")");
+  CLI::Option* preset =
+      patch->add_option("--preset", options.preset,
+                        "The eight levels of a preset instead: " + presetNameList() +
+                            " (or the names show prints, such as \"" +
+                            std::string(catalogue::kPresets.back().caption) + "\")");
   levels->excludes(preset);
   patch->add_option("--cash", options.cashText, "Also set every player's cash to V (0-64000)");
   patch->add_flag("--no-tech", options.noTech,
@@ -163,9 +163,8 @@ void runPatch(const PatchOptions& options) {
   inputs.setCash = options.cash.has_value();
   inputs.cashValue = options.cash.value_or(0);
   auto image = std::make_unique_for_overwrite<save::SaveImage>();
-  const save::SaveFile::Report report =
-      save::runPatchCommand(inputs, *image, catalogue::TechTreeIds{},
-                            fileio::pathFromUtf8(options.gameDir));
+  const save::SaveFile::Report report = save::runPatchCommand(
+      inputs, *image, catalogue::TechTreeIds{}, fileio::pathFromUtf8(options.gameDir));
   for (const std::string& warning : report.warnings) {
     std::cerr << "quorvane-cli: warning: " << warning << "\n";
   }

@@ -32,11 +32,11 @@ inline constexpr int kShortTransfer = -1;
 // as a system may: the caller goes on with the rest, so a write is split into steps.
 inline constexpr int kHalfTransfer = -2;
 // A hook returns 0 to let the call run, an OS error number (errno on POSIX, a Windows error on
-// Windows) to fail it with that error, kShortTransfer or kHalfTransfer. It is consulted before every call of
-// the named step. Tests only.
+// Windows) to fail it with that error, kShortTransfer or kHalfTransfer. It is consulted before
+// every call of the named step. Tests only.
 using Hook = std::function<int(FileStep)>;
 void setHook(Hook hook);
-// Consults the hook: 0, an OS error number or kShortTransfer.
+// Consults the hook: 0, an OS error number, kShortTransfer or kHalfTransfer.
 int injected(FileStep step);
 }  // namespace fault
 

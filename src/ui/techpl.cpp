@@ -4,8 +4,8 @@
 #include <QWidget>
 
 #include "catalogue/name_list_loader.h"
-#include "save/patch.h"
 #include "catalogue/presets.h"
+#include "save/patch.h"
 
 namespace quorvane::ui {
 
@@ -34,8 +34,7 @@ class TForm1::NameListTarget final : public catalogue::LoaderTarget {
   TForm1& form_;
 };
 
-TForm1::TForm1(std::filesystem::path workingFolder)
-    : TForm1(workingFolder, workingFolder / "..") {}
+TForm1::TForm1(std::filesystem::path workingFolder) : TForm1(workingFolder, workingFolder / "..") {}
 
 TForm1::TForm1(std::filesystem::path namesFolder, std::filesystem::path gameFolder)
     : namesFolder_(std::move(namesFolder)),

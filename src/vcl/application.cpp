@@ -94,9 +94,9 @@ void TApplication::ShowException(const std::exception& failure) {
   // button of its own, so that it cannot be lost while it holds the program.
   QWidget* owner = active ? active.data() : mainForm_ ? mainForm_->Handle() : nullptr;
   const QString title = QString::fromStdString(title_.substr(0, 255));
-  QMessageBox box(QMessageBox::Critical, title, failureText(failure), QMessageBox::Ok, owner,
-                  Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
-                      Qt::WindowCloseButtonHint);
+  QMessageBox box(
+      QMessageBox::Critical, title, failureText(failure), QMessageBox::Ok, owner,
+      Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   box.setWindowModality(Qt::ApplicationModal);
   makeRoomForCaption(box, title);
 

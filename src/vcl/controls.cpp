@@ -18,8 +18,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShortcut>
 #include <QScreen>
+#include <QShortcut>
 #include <QTimer>
 #include <QToolButton>
 #include <QWheelEvent>
@@ -294,8 +294,8 @@ class GroupFrame final : public QGroupBox {
     if (title().isEmpty()) return;
     const QRect caption(8, 0, metrics.horizontalAdvance(title()) + 2, metrics.height());
     painter.fillRect(caption, palette().brush(backgroundRole()));
-    painter.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled,
-                                   QPalette::WindowText));
+    painter.setPen(
+        palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
     painter.drawText(caption, Qt::AlignLeft | Qt::AlignVCenter, title());
   }
 };
@@ -818,8 +818,10 @@ void TForm::SetClientSize(int width, int height) {
 }
 
 QPoint placeOnScreen(const QRect& wanted, const QRect& screen) {
-  const int x = std::max(screen.left(), std::min(wanted.left(), screen.right() + 1 - wanted.width()));
-  const int y = std::max(screen.top(), std::min(wanted.top(), screen.bottom() + 1 - wanted.height()));
+  const int x =
+      std::max(screen.left(), std::min(wanted.left(), screen.right() + 1 - wanted.width()));
+  const int y =
+      std::max(screen.top(), std::min(wanted.top(), screen.bottom() + 1 - wanted.height()));
   return {x, y};
 }
 

@@ -9,8 +9,8 @@
 #include <QAbstractButton>
 #include <QFontMetrics>
 #include <QMessageBox>
-#include <QWindow>
 #include <QTest>
+#include <QWindow>
 #include <map>
 
 #include "app/script.h"

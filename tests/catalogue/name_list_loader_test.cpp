@@ -6,8 +6,8 @@
 #include <cerrno>
 #include <map>
 
-#include "fileio/io_error.h"
 #include "fileio/file.h"
+#include "fileio/io_error.h"
 #include "support/test_support.h"
 
 namespace quorvane::catalogue {
@@ -156,8 +156,9 @@ TEST_F(LoaderTest, EveryFailingFileStepEndsTheLoadWithItsCode) {
   for (const auto& c : cases) {
     window = RecordingWindow{};
     int calls = 0;
-    fileio::fault::setHook(
-        [&](fileio::FileStep s) { return s == c.step && ++calls == c.callToFail ? c.injected : 0; });
+    fileio::fault::setHook([&](fileio::FileStep s) {
+      return s == c.step && ++calls == c.callToFail ? c.injected : 0;
+    });
     EXPECT_EQ(loadFailureCode(), c.code);
     EXPECT_EQ(window.techLines.size(), c.techLines);
     EXPECT_TRUE(window.menus.empty());

@@ -62,29 +62,42 @@ TEST_F(SaveCasesTest, FailuresLeaveTheSaveAsItWasAndSuccessPatchesIt) {
   const struct Case {
     const char* name;
     std::function<void(const fs::path& dir)> prepare;
-    const char* savedAs;          // the name the save lies under
-    const char* error;            // expected on standard error, nullptr for success
+    const char* savedAs;  // the name the save lies under
+    const char* error;    // expected on standard error, nullptr for success
     std::vector<std::uint8_t> before;
   } cases[] = {
       {"missing", [](const fs::path&) {}, nullptr, "File not found.", {}},
-      {"short", [&](const fs::path& dir) {
+      {"short",
+       [&](const fs::path& dir) {
          writeBytes(dir / kSave3, std::vector<std::uint8_t>(save.begin(), save.end() - 1));
-       }, kSave3, "Read beyond end of file.", {save.begin(), save.end() - 1}},
-      {"empty", [](const fs::path& dir) { writeBytes(dir / kSave3, {}); }, kSave3,
-       "Read beyond end of file.", {}},
-      {"read-only", [&](const fs::path& dir) {
+       },
+       kSave3,
+       "Read beyond end of file.",
+       {save.begin(), save.end() - 1}},
+      {"empty",
+       [](const fs::path& dir) { writeBytes(dir / kSave3, {}); },
+       kSave3,
+       "Read beyond end of file.",
+       {}},
+      {"read-only",
+       [&](const fs::path& dir) {
          writeBytes(dir / kSave3, save);
-         fs::permissions(dir / kSave3, fs::perms::owner_write | fs::perms::group_write |
-                                           fs::perms::others_write, fs::perm_options::remove);
-       }, kSave3, "File access denied.", save},
-      {"a folder", [](const fs::path& dir) { fs::create_directory(dir / kSave3); }, nullptr,
-       "File access denied.", {}},
-      {"exact size", [&](const fs::path& dir) { writeBytes(dir / kSave3, save); }, kSave3,
-       nullptr, save},
+         fs::permissions(dir / kSave3,
+                         fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write,
+                         fs::perm_options::remove);
+       },
+       kSave3, "File access denied.", save},
+      {"a folder",
+       [](const fs::path& dir) { fs::create_directory(dir / kSave3); },
+       nullptr,
+       "File access denied.",
+       {}},
+      {"exact size", [&](const fs::path& dir) { writeBytes(dir / kSave3, save); }, kSave3, nullptr,
+       save},
       {"longer, keeps its tail", [&](const fs::path& dir) { writeBytes(dir / kSave3, longer); },
        kSave3, nullptr, longer},
-      {"upper case", [&](const fs::path& dir) { writeBytes(dir / "SAVE3.GAM", save); },
-       "SAVE3.GAM", nullptr, save},
+      {"upper case", [&](const fs::path& dir) { writeBytes(dir / "SAVE3.GAM", save); }, "SAVE3.GAM",
+       nullptr, save},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -129,7 +142,9 @@ TEST_F(SaveCasesTest, SaveHeldByAnotherProgramGivesASharingViolationAndStaysUnch
 }
 
 TEST_F(SaveCasesTest, FolderWithCharactersBeyondAsciiIsPatched) {
-  const fs::path dir = game.path() / fileio::pathFromUtf8("Spielst\xC3\xA4nde \xE2\x80\x94 \xE5\xAD\x98\xE6\xA1\xA3");
+  const fs::path dir =
+      game.path() /
+      fileio::pathFromUtf8("Spielst\xC3\xA4nde \xE2\x80\x94 \xE5\xAD\x98\xE6\xA1\xA3");
   fs::create_directory(dir);
   writeBytes(dir / kSave3, makeSave(4));
   const testing::ProcessResult r = patchSlot3(QUORVANE_CLI, dir);

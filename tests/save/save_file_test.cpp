@@ -15,8 +15,8 @@
 #include <functional>
 #include <memory>
 
-#include "fileio/io_error.h"
 #include "fileio/file.h"
+#include "fileio/io_error.h"
 #include "save/save_image.h"
 #include "support/test_support.h"
 

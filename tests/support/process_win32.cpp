@@ -46,7 +46,8 @@ HANDLE inheritableFile(const fs::path& path) {
 ProcessResult runProcess(const std::vector<std::string>& argv, const fs::path& workDir) {
   std::wstring commandLine;
   for (const std::string& argument : argv) {
-    commandLine += (commandLine.empty() ? L"" : L" ") + quoted(fileio::pathFromUtf8(argument).wstring());
+    commandLine +=
+        (commandLine.empty() ? L"" : L" ") + quoted(fileio::pathFromUtf8(argument).wstring());
   }
   const TempDir streams;
   const HANDLE out = inheritableFile(streams / "out");

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 #include <QClipboard>
-#include <QLineEdit>
 #include <QImage>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QToolButton>
 #include <QWheelEvent>
 
+#include "catalogue/presets.h"
 #include "catalogue/tech_tree.h"
 #include "save/patch.h"
-#include "catalogue/presets.h"
 #include "ui/window_fixture.h"
 
 namespace quorvane::ui {
@@ -99,8 +99,8 @@ TEST_F(CommandTest, CashAboveTheRangeBecomesTheBoundBeforeTheCommandRuns) {
   open();
   click(form->CheckBox1);
   // A run of digits is a number however long it is: past int's range too.
-  for (const char* typed : {"64001", "2147483648", "3000000000", "99999999999",
-                            "123456789012345678901234567890"}) {
+  for (const char* typed :
+       {"64001", "2147483648", "3000000000", "99999999999", "123456789012345678901234567890"}) {
     SCOPED_TRACE(typed);
     writeBytes(game / "save1.gam", makeSave(3));
     click(cashField());
@@ -236,7 +236,9 @@ TEST_F(CommandTest, NamesAreDecodedAsTheWindowsWesternCodePage) {
       u"\u20AC\uFFFD\u201A\u0192\u201E\u2026\u2020\u2021\u02C6\u2030\u0160\u2039\u0152\uFFFD"
       u"\u017D\uFFFD\uFFFD\u2018\u2019\u201C\u201D\u2022\u2013\u2014\u02DC\u2122\u0161\u203A"
       u"\u0153\uFFFD\u017E\u0178 C\u0153ur de flotte \u00E9t\u00E9");
-  const std::string name = high + " C\x9C" "ur de flotte \xE9t\xE9";
+  const std::string name = high +
+                           " C\x9C"
+                           "ur de flotte \xE9t\xE9";
   std::string techs = name + "\r\n", fields;
   for (int i = 2; i <= 203; ++i) techs += "Tech " + std::to_string(i) + "\r\n";
   for (int i = 1; i <= 83; ++i) fields += name + "\r\n";
@@ -255,8 +257,8 @@ TEST_F(CommandTest, NamesAreDecodedAsTheWindowsWesternCodePage) {
 // height, whatever the style, so that no line strikes through a control.
 TEST_F(CommandTest, GroupFramesRunAboveTheirFirstRowOfControls) {
   open();
-  for (QWidget* group : {form->GroupBox1->Handle(), form->GroupBox2->Handle(),
-                         form->RadioGroup1->Handle()}) {
+  for (QWidget* group :
+       {form->GroupBox1->Handle(), form->GroupBox2->Handle(), form->RadioGroup1->Handle()}) {
     const QImage image = group->grab().toImage();
     const int x = image.width() - 3;  // right of any caption
     int line = -1;

@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The file handle on POSIX: open(2), pread/pwrite, flock, fsync.
+#include "fileio/file.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -10,7 +12,6 @@
 #include <system_error>
 #include <utility>
 
-#include "fileio/file.h"
 #include "fileio/io_error.h"
 #include "fileio/posix/checked.h"
 
@@ -226,7 +227,7 @@ void File::writeAt(const void* buffer, std::size_t size, std::uint64_t offset) {
       transfer(FileStep::Write, size, path_, [&](std::size_t done, std::size_t ask) {
         return ::pwrite(static_cast<int>(handle_), bytes + done, ask,
                         static_cast<off_t>(offset + done));
-  });
+      });
   if (written < size) throw EInOutError(kErrorShortWrite, path_);
 }
 

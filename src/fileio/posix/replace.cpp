@@ -167,8 +167,8 @@ void backend::removeLeftovers(const fs::path& target) {
   const std::string prefix = temporaryPrefixFor(target);
   const std::string journal = journalPathFor(target).filename().string();
   std::error_code ec;
-  for (auto it = fs::directory_iterator(folderOf(target), ec); !ec && it != fs::directory_iterator();
-       it.increment(ec)) {
+  for (auto it = fs::directory_iterator(folderOf(target), ec);
+       !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const std::string name = it->path().filename().string();
     if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
         name != journal) {
@@ -221,7 +221,8 @@ bool backend::replaceThroughNewFile(File& file, const fs::path& target,
 
 void backend::shareLikeSave(File& journal, File& save) {
   const struct stat st = posix::statusOf(save);
-  if (!setOwner(journal, st.st_uid, st.st_gid)) setOwner(journal, static_cast<uid_t>(-1), st.st_gid);
+  if (!setOwner(journal, st.st_uid, st.st_gid))
+    setOwner(journal, static_cast<uid_t>(-1), st.st_gid);
   setMode(journal, st.st_mode & 0666);
 }
 

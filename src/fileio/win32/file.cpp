@@ -29,8 +29,8 @@ void checked(FileStep step, const fs::path& path, Call call) {
   if (!call()) throwOsError(static_cast<int>(::GetLastError()), path);
 }
 
-HANDLE openChecked(const fs::path& path, DWORD access, DWORD share, DWORD disposition,
-                   DWORD flags, FileStep step) {
+HANDLE openChecked(const fs::path& path, DWORD access, DWORD share, DWORD disposition, DWORD flags,
+                   FileStep step) {
   const int fake = fault::injected(step);
   if (fake > 0) throwOsError(fake, path);
   const HANDLE handle =
