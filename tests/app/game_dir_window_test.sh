@@ -36,8 +36,14 @@ cp -r "$work/game" "$work/expected"
 "$cli" patch --slot 1 --preset average --game-dir "$work/expected"
 cp "$work/game/save1.gam" "$work/before.gam"
 
-(cd "$work/home" && exec env -i HOME="$work/home" DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" \
-  PATH="$PATH" "$quorvane" --game-dir "$work/game") &
+# A fresh user's environment: the home folder, the display and the path; and the sanitizers'
+# settings where the build has them.
+clean=(HOME="$work/home" DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" PATH="$PATH")
+for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
+  [ -n "${!name:-}" ] && clean+=("$name=${!name}")
+done
+
+(cd "$work/home" && exec env -i "${clean[@]}" "$quorvane" --game-dir "$work/game") &
 pid=$!
 # Pipes are kept out of the checks: a reader that stops early would fail its writer.
 window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quorvane$')
@@ -59,8 +65,7 @@ awaitExit
 [ "$status" -eq 0 ] || { echo "quorvane ended with $status" >&2; exit 1; }
 
 # --choose-game asks for the folder; cancelling the dialog ends the program with 0.
-(cd "$work/home" && exec env -i HOME="$work/home" DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" \
-  PATH="$PATH" "$quorvane" --choose-game) &
+(cd "$work/home" && exec env -i "${clean[@]}" "$quorvane" --choose-game) &
 pid=$!
 dialog=$(timeout 60 xdotool search --sync --onlyvisible --name "^Choose the game's folder$")
 dialog=${dialog%%$'\n'*}
