@@ -141,48 +141,53 @@ bool File::isAt(const fs::path& path) {
 void File::lockExclusiveNoWait() {}
 void File::lockSharedNoWait() {}
 
-std::size_t File::readAt(void* buffer, std::size_t size, std::uint64_t offset) {
-  auto* bytes = static_cast<unsigned char*>(buffer);
+namespace {
+
+// Moves `size` bytes at `offset` with `call(done, overlapped, ask, moved)` (a ReadFile or
+// WriteFile of `ask` of the bytes not yet moved) until all have moved or a call moves none;
+// returns the count moved. A hook may fail a call, or make it move nothing or half.
+template <typename Call>
+std::size_t transfer(FileStep step, std::size_t size, std::uint64_t offset, const fs::path& path,
+                     Call call) {
   std::size_t done = 0;
   while (done < size) {
-    const int fake = fault::injected(FileStep::Read);
+    const int fake = fault::injected(step);
     if (fake == fault::kShortTransfer) break;
-    if (fake > 0) throwOsError(fake, path_);
+    if (fake > 0) throwOsError(fake, path);
     OVERLAPPED overlapped = at(offset + done);
-    DWORD n = 0;
-    const DWORD ask = static_cast<DWORD>(std::min(
-        fake == fault::kHalfTransfer ? std::max<std::size_t>(1, (size - done) / 2) : size - done,
-        kMaxChunk));
-    if (!::ReadFile(handleOf(handle_), bytes + done, ask, &n, &overlapped)) {
+    const std::size_t left = size - done;
+    const auto ask = static_cast<DWORD>(std::min(
+        fake == fault::kHalfTransfer ? std::max<std::size_t>(1, left / 2) : left, kMaxChunk));
+    DWORD moved = 0;
+    if (!call(done, overlapped, ask, moved)) {
       const DWORD err = ::GetLastError();
-      if (err == ERROR_HANDLE_EOF) break;  // the offset lies at or past the end
-      throwOsError(static_cast<int>(err), path_);
+      if (err == ERROR_HANDLE_EOF) break;  // a read at or past the end
+      throwOsError(static_cast<int>(err), path);
     }
-    if (n == 0) break;
-    done += n;
+    if (moved == 0) break;
+    done += moved;
   }
   return done;
 }
 
+}  // namespace
+
+std::size_t File::readAt(void* buffer, std::size_t size, std::uint64_t offset) {
+  auto* bytes = static_cast<unsigned char*>(buffer);
+  return transfer(FileStep::Read, size, offset, path_,
+                  [&](std::size_t done, OVERLAPPED& where, DWORD ask, DWORD& moved) {
+                    return ::ReadFile(handleOf(handle_), bytes + done, ask, &moved, &where);
+                  });
+}
+
 void File::writeAt(const void* buffer, std::size_t size, std::uint64_t offset) {
   const auto* bytes = static_cast<const unsigned char*>(buffer);
-  std::size_t done = 0;
-  while (done < size) {
-    const int fake = fault::injected(FileStep::Write);
-    if (fake == fault::kShortTransfer) break;
-    if (fake > 0) throwOsError(fake, path_);
-    OVERLAPPED overlapped = at(offset + done);
-    DWORD n = 0;
-    const DWORD ask = static_cast<DWORD>(std::min(
-        fake == fault::kHalfTransfer ? std::max<std::size_t>(1, (size - done) / 2) : size - done,
-        kMaxChunk));
-    if (!::WriteFile(handleOf(handle_), bytes + done, ask, &n, &overlapped)) {
-      throwOsError(static_cast<int>(::GetLastError()), path_);
-    }
-    if (n == 0) break;
-    done += n;
-  }
-  if (done < size) throw EInOutError(kErrorShortWrite, path_);
+  const std::size_t written =
+      transfer(FileStep::Write, size, offset, path_,
+               [&](std::size_t done, OVERLAPPED& where, DWORD ask, DWORD& moved) {
+                 return ::WriteFile(handleOf(handle_), bytes + done, ask, &moved, &where);
+               });
+  if (written < size) throw EInOutError(kErrorShortWrite, path_);
 }
 
 void File::truncate(std::uint64_t size) {
