@@ -21,6 +21,7 @@ namespace fs = std::filesystem;
 namespace quorvane {
 namespace {
 
+using testing::folderEntries;
 using testing::makeSave;
 using testing::readBytes;
 using testing::runProcess;
@@ -121,9 +122,8 @@ TEST_F(SaveCasesTest, FailuresLeaveTheSaveAsItWasAndSuccessPatchesIt) {
       EXPECT_FALSE(fs::is_regular_file(dir / kSave3)) << "a save was made";
     }
     // Nothing is left beside the save: no new file, no journal.
-    std::size_t entries = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(dir.path())) ++entries;
-    EXPECT_EQ(entries, c.savedAs || std::string(c.name) == "a folder" ? 1u : 0u);
+    EXPECT_EQ(folderEntries(dir.path()).size(),
+              c.savedAs || std::string(c.name) == "a folder" ? 1u : 0u);
   }
 }
 
@@ -185,9 +185,7 @@ TEST_F(SaveCasesTest, PatchKilledAtAnyStepLeavesTheOldOrTheNewSaveForTheNextPatc
     EXPECT_TRUE(found == before || found == after);
     sawOld = sawOld || found == before;
     sawNew = sawNew || found == after;
-    std::size_t entries = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(game.path())) ++entries;
-    EXPECT_EQ(entries, 1u) << "something was left beside the save";
+    EXPECT_EQ(folderEntries(game.path()).size(), 1u) << "something was left beside the save";
     if (killed.exitStatus == 0) break;  // the patch ended before this step: every step is done
     EXPECT_EQ(killed.exitStatus, 137) << killed.err;
   }

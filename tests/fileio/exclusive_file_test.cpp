@@ -13,6 +13,7 @@ namespace fs = std::filesystem;
 namespace quorvane::fileio {
 namespace {
 
+using testing::folderEntries;
 using testing::readBytes;
 using testing::TempDir;
 using testing::writeBytes;
@@ -23,12 +24,6 @@ std::vector<std::uint8_t> filled(std::size_t size, std::uint8_t seed) {
   std::vector<std::uint8_t> bytes(size);
   for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<std::uint8_t>(seed + i * 31);
   return bytes;
-}
-
-std::size_t entriesIn(const fs::path& folder) {
-  std::size_t count = 0;
-  for ([[maybe_unused]] const auto& entry : fs::directory_iterator(folder)) ++count;
-  return count;
 }
 
 class ExclusiveFileTest : public ::testing::Test {
@@ -45,7 +40,7 @@ TEST_F(ExclusiveFileTest, ReplacesTheFirstBytesAndKeepsTheTail) {
   EXPECT_FALSE(file.replaceFirstBytes(replacement).folderNotFlushed);
   std::copy(replacement.begin(), replacement.end(), old.begin());
   EXPECT_EQ(readBytes(dir / "f"), old);
-  EXPECT_EQ(entriesIn(dir.path()), 1u);
+  EXPECT_EQ(folderEntries(dir.path()).size(), 1u);
 }
 
 TEST_F(ExclusiveFileTest, HeldFileIsRefusedWithASharingViolation) {
@@ -101,7 +96,7 @@ TEST_F(ExclusiveFileTest, FailureAtAnyCallLeavesTheOldOrTheNewBytes) {
     const std::vector<std::uint8_t> found = readBytes(dir / "f");
     EXPECT_TRUE(failed ? found == old || found == replaced : found == replaced)
         << "neither the old bytes nor the new ones";
-    EXPECT_EQ(entriesIn(dir.path()), 1u);
+    EXPECT_EQ(folderEntries(dir.path()).size(), 1u);
     failedOnce = failedOnce || failed;
     if (calls < failAt) break;  // the replacement made fewer calls: every one has failed once
   }

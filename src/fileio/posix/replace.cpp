@@ -172,7 +172,7 @@ void backend::removeLeftovers(const fs::path& target) {
     const std::string name = it->path().filename().string();
     if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
         name != journal) {
-      ::unlink(it->path().c_str());
+      removeQuietly(it->path());
     }
   }
 }
@@ -191,7 +191,7 @@ bool backend::replaceThroughNewFile(File& file, const fs::path& target,
   try {
     if (!takeOwnerModeAndAttributes(temp, file)) {
       temp.closeQuietly();
-      ::unlink(tempPath.c_str());
+      removeQuietly(tempPath);
       return false;
     }
     temp.writeAt(bytes.data(), bytes.size(), 0);
@@ -203,10 +203,10 @@ bool backend::replaceThroughNewFile(File& file, const fs::path& target,
     renameOver(tempPath, target);
   } catch (const EInOutError& e) {
     // Told of the file itself: the new file's name is ours alone.
-    ::unlink(tempPath.c_str());
+    removeQuietly(tempPath);
     throw EInOutError(e.ErrorCode(), target);
   } catch (...) {
-    ::unlink(tempPath.c_str());
+    removeQuietly(tempPath);
     throw;
   }
   removal.disarm();
