@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The layers hold: the save format, the catalogue, the command line and the file layer's
-# portable part include no header of the system (only the file layer's backends do), and
-# neither the command line nor the core takes anything from the window.
+# portable part include no header of the system (only the file layer's backends do); neither
+# the command line nor the core takes anything from the window; above the class library's
+# backends nothing sees Qt or Win32, and each backend sees its own toolkit only.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
@@ -18,6 +19,23 @@ if grep -rEn '#include "(ui|vcl|app)/' src/save src/catalogue src/cli src/fileio
 fi
 if grep -rEn '#include "(save|catalogue|cli)/' src/fileio; then
   echo "check_layers: the file layer includes a layer above it (above)" >&2
+  status=1
+fi
+toolkit='#include <(Q[A-Za-z]*|q[a-z]+\.h|windows|windowsx|commctrl|commdlg|shlobj|shellapi)(\.h)?>'
+if grep -rEn "$toolkit" src/ui src/app src/vcl/*.h src/vcl/*.cpp; then
+  echo "check_layers: a toolkit header above the class library's backends (above)" >&2
+  status=1
+fi
+if grep -rEn '#include <(windows|commctrl|shellapi)\.h>' src/vcl/qt; then
+  echo "check_layers: the Qt backend includes Win32 (above)" >&2
+  status=1
+fi
+if grep -rEn '#include <Q' src/vcl/win32; then
+  echo "check_layers: the Win32 backend includes Qt (above)" >&2
+  status=1
+fi
+if grep -rEn '#include "(save|catalogue|ui|app|cli)/' src/vcl; then
+  echo "check_layers: the class library includes a layer above it (above)" >&2
   status=1
 fi
 exit $status

@@ -1,8 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "ui/techpl.h"
 
-#include <QWidget>
-
 #include "catalogue/name_list_loader.h"
 #include "catalogue/presets.h"
 #include "save/patch.h"

@@ -7,7 +7,10 @@
 
 #include "catalogue/catalogue.h"
 #include "save/save_image.h"
-#include "vcl/controls.h"
+#include "vcl/extctrls.h"
+#include "vcl/forms.h"
+#include "vcl/spin.h"
+#include "vcl/stdctrls.h"
 
 namespace quorvane::ui {
 

@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "vcl/dispatch.h"
 
-#include <QApplication>
 #include <iostream>
 #include <stdexcept>
 #include <utility>
+
+#include "vcl/backend.h"
 
 namespace quorvane::vcl {
 
@@ -85,7 +86,7 @@ void Beep() {
   if (beepHandler()) {
     beepHandler()();
   } else {
-    QApplication::beep();
+    systemBeep();
   }
 }
 

@@ -16,7 +16,8 @@
 #include "app/script.h"
 #include "fileio/io_error.h"
 #include "support/test_support.h"
-#include "vcl/application.h"
+#include "vcl/forms.h"
+#include "vcl/qt/native.h"
 
 namespace fs = std::filesystem;
 
@@ -28,6 +29,7 @@ using testing::openMessageBox;
 using testing::Script;
 using testing::writeBytes;
 using testing::writeText;
+using vcl::qt::widgetOf;
 
 struct SeenBox {
   std::string title;
@@ -79,7 +81,7 @@ class StartupTest : public ::testing::Test {
     };
   }
   ui::TForm1& form() const { return *ui::Form1; }
-  QWidget* window() const { return ui::Form1->Handle(); }
+  QWidget* window() const { return widgetOf(ui::Form1); }
 
   // A step that waits for the failure box, notes it and presses its OK button.
   std::function<bool()> closeBox(std::vector<SeenBox>& seen) {
@@ -111,7 +113,7 @@ class StartupTest : public ::testing::Test {
   // Clicks the command button from the event loop, where the failure box may then wait.
   std::function<bool()> clickButton() {
     return [this] {
-      Script::later([this] { QTest::mouseClick(form().Button1->Handle(), Qt::LeftButton); });
+      Script::later([this] { QTest::mouseClick(widgetOf(form().Button1), Qt::LeftButton); });
       return true;
     };
   }
@@ -136,7 +138,7 @@ TEST_F(StartupTest, MissingNameListShowsOneBoxAndTheWindowWorksAfterIt) {
     QMessageBox* box = openMessageBox();
     if (box == nullptr || !box->isVisible()) return false;
     // The window takes no clicks while the box is open.
-    QTest::mouseClick(form().Button1->Handle(), Qt::LeftButton);
+    QTest::mouseClick(widgetOf(form().Button1), Qt::LeftButton);
     clickWhileBoxOpenIgnored = openMessageBox() == box;
     return closeBox(boxes)();
   });
@@ -264,7 +266,7 @@ TEST_F(StartupTest, ClosingTheWindowInAnyWayEndsWithZeroAndWritesNothing) {
     script.then(waitUntilActive());
     script.then([&] {
       // A menu's list opened and closed, and the focus moved: no second activation.
-      QTest::keyClick(form().Button1->Handle(), Qt::Key_Tab);
+      QTest::keyClick(widgetOf(form().Button1), Qt::Key_Tab);
       QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
       return true;
     });

@@ -45,7 +45,7 @@ class CommandTest : public WindowTest {
       writeBytes(game / ("save" + std::to_string(slot) + ".gam"), makeSave(3, 2));
     }
   }
-  QLineEdit* cashField() const { return static_cast<QLineEdit*>(form->SpinEdit1->FocusTarget()); }
+  QLineEdit* cashField() const { return static_cast<QLineEdit*>(editOf(form->SpinEdit1)); }
   std::vector<std::uint8_t> save(int slot) const {
     return readBytes(game / ("save" + std::to_string(slot) + ".gam"));
   }
@@ -157,7 +157,7 @@ TEST_F(CommandTest, ArrowsStepByAHundredWithinTheRange) {
   for (const auto& c : cases) {
     cashField()->setText(c.start);
     if (c.withButton) {
-      click(c.up ? form->SpinEdit1->UpButton() : form->SpinEdit1->DownButton());
+      click(c.up ? upButtonOf(form->SpinEdit1) : downButtonOf(form->SpinEdit1));
     } else {
       click(cashField());
       key(c.up ? Qt::Key_Up : Qt::Key_Down);
@@ -174,7 +174,7 @@ TEST_F(CommandTest, HoldingAnArrowButtonStepsAtThePressThenRepeats) {
   vcl::TSpinEdit::SetClockForTests([&] { return now; });
   open();
   cashField()->setText("0");
-  QToolButton* up = form->SpinEdit1->UpButton();
+  QToolButton* up = upButtonOf(form->SpinEdit1);
   QTest::mousePress(up, Qt::LeftButton);
   EXPECT_EQ(form->SpinEdit1->Text(), "100");  // at the press
   now += 390;
@@ -196,7 +196,7 @@ TEST_F(CommandTest, HoldingAnArrowButtonStepsAtThePressThenRepeats) {
 // The wheel changes a menu only while it has the focus.
 TEST_F(CommandTest, WheelOverAMenuWithoutTheFocusChangesNothing) {
   open();
-  QWidget* menu = form->ComboBox3->Handle();
+  QWidget* menu = widgetOf(form->ComboBox3);
   const int before = form->ComboBox3->ItemIndex();
   auto wheel = [&](int delta) {
     QWheelEvent event(QPointF(10, 10), menu->mapToGlobal(QPointF(10, 10)), QPoint(),
@@ -217,11 +217,11 @@ TEST_F(CommandTest, WheelOverAMenuWithoutTheFocusChangesNothing) {
 // The command button shows its focus mark from the start, as the platform draws it.
 TEST_F(CommandTest, CommandButtonShowsItsFocusMarkFromTheStart) {
   open();
-  QWidget* button = form->Button1->Handle();
+  QWidget* button = widgetOf(form->Button1);
   ASSERT_TRUE(button->hasFocus());
-  EXPECT_TRUE(form->Handle()->testAttribute(Qt::WA_KeyboardFocusChange));
+  EXPECT_TRUE(widgetOf(form.get())->testAttribute(Qt::WA_KeyboardFocusChange));
   const QImage marked = button->grab().toImage();
-  form->Handle()->setAttribute(Qt::WA_KeyboardFocusChange, false);
+  widgetOf(form.get())->setAttribute(Qt::WA_KeyboardFocusChange, false);
   const QImage unmarked = button->grab().toImage();
   EXPECT_NE(marked, unmarked) << "no focus mark drawn";
 }
@@ -246,9 +246,9 @@ TEST_F(CommandTest, NamesAreDecodedAsTheWindowsWesternCodePage) {
   testing::writeText(tool() / "techfields.txt", fields);
   open();
   for (int area = 1; area <= 8; ++area) {
-    EXPECT_EQ(static_cast<QComboBox*>(form->AreaMenu(area)->Handle())->itemText(0), expected);
+    EXPECT_EQ(static_cast<QComboBox*>(widgetOf(form->AreaMenu(area)))->itemText(0), expected);
   }
-  auto* techList = static_cast<QListWidget*>(form->ListBox1->Handle());
+  auto* techList = static_cast<QListWidget*>(widgetOf(form->ListBox1));
   ASSERT_GT(techList->count(), 0);
   EXPECT_EQ(techList->item(0)->text(), expected);
 }
@@ -258,7 +258,7 @@ TEST_F(CommandTest, NamesAreDecodedAsTheWindowsWesternCodePage) {
 TEST_F(CommandTest, GroupFramesRunAboveTheirFirstRowOfControls) {
   open();
   for (QWidget* group :
-       {form->GroupBox1->Handle(), form->GroupBox2->Handle(), form->RadioGroup1->Handle()}) {
+       {widgetOf(form->GroupBox1), widgetOf(form->GroupBox2), widgetOf(form->RadioGroup1)}) {
     const QImage image = group->grab().toImage();
     const int x = image.width() - 3;  // right of any caption
     int line = -1;
@@ -272,12 +272,15 @@ TEST_F(CommandTest, GroupFramesRunAboveTheirFirstRowOfControls) {
 }
 
 TEST(WindowPlacement, DesignPositionWhereItFitsElseAllOfItOnTheScreen) {
-  const QRect screen(0, 0, 1024, 768);
-  EXPECT_EQ(vcl::placeOnScreen(QRect(212, 225, 488, 192), screen), QPoint(212, 225));
-  EXPECT_EQ(vcl::placeOnScreen(QRect(424, 450, 976, 384), screen), QPoint(48, 384));
-  EXPECT_EQ(vcl::placeOnScreen(QRect(-50, -20, 100, 100), screen), QPoint(0, 0));
+  const vcl::TRect screen{0, 0, 1024, 768};
+  const auto at = [](int left, int top, int width, int height) {
+    return vcl::TRect{left, top, left + width, top + height};
+  };
+  EXPECT_EQ(vcl::placeOnScreen(at(212, 225, 488, 192), screen), (vcl::TPoint{212, 225}));
+  EXPECT_EQ(vcl::placeOnScreen(at(424, 450, 976, 384), screen), (vcl::TPoint{48, 384}));
+  EXPECT_EQ(vcl::placeOnScreen(at(-50, -20, 100, 100), screen), (vcl::TPoint{0, 0}));
   // Larger than the screen: its top left corner stays on it.
-  EXPECT_EQ(vcl::placeOnScreen(QRect(10, 10, 2000, 100), screen), QPoint(0, 10));
+  EXPECT_EQ(vcl::placeOnScreen(at(10, 10, 2000, 100), screen), (vcl::TPoint{0, 10}));
 }
 
 TEST_F(CommandTest, TypingRefusesAllButNumberKeysWithABeepAndPastingIsFree) {
@@ -306,7 +309,7 @@ TEST_F(CommandTest, TypingRefusesAllButNumberKeysWithABeepAndPastingIsFree) {
 
 TEST_F(CommandTest, WindowHasAFixedFrameAndItsDesign) {
   open();
-  QWidget* window = form->Handle();
+  QWidget* window = widgetOf(form.get());
   EXPECT_EQ(window->minimumSize(), QSize(488, 192));
   EXPECT_EQ(window->maximumSize(), QSize(488, 192));
   EXPECT_FALSE(window->windowFlags() & Qt::WindowMaximizeButtonHint);
@@ -314,10 +317,10 @@ TEST_F(CommandTest, WindowHasAFixedFrameAndItsDesign) {
   EXPECT_TRUE(window->windowFlags() & Qt::WindowCloseButtonHint);
   EXPECT_EQ(form->Caption(), "Quorvane");
   EXPECT_EQ(form->Button1->Caption(), "Quorvanize");
-  EXPECT_EQ(form->Button1->Handle()->geometry(), QRect(8, 8, 73, 17));
-  EXPECT_EQ(form->ComboBox4->Handle()->geometry(), QRect(88, 88, 145, 21));
+  EXPECT_EQ(widgetOf(form->Button1)->geometry(), QRect(8, 8, 73, 17));
+  EXPECT_EQ(widgetOf(form->ComboBox4)->geometry(), QRect(88, 88, 145, 21));
   EXPECT_EQ(form->ComboBox4->DropDownCount(), 13);
-  EXPECT_EQ(form->SpinEdit1->Handle()->geometry(), QRect(8, 35, 57, 22));
+  EXPECT_EQ(widgetOf(form->SpinEdit1)->geometry(), QRect(8, 35, 57, 22));
   EXPECT_EQ(form->RadioGroup1->Caption(), "Saved game selection");
   EXPECT_TRUE(form->CheckBox2->Checked());
   EXPECT_FALSE(form->CheckBox1->Checked());

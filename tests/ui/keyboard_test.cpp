@@ -30,7 +30,7 @@ std::string focusedName(const TForm1& f) {
     if (control->Focused()) return name;
   }
   for (int i = 0; i < 10; ++i) {
-    if (f.RadioGroup1->ItemButton(i)->hasFocus()) return "Slot " + std::to_string(i + 1);
+    if (f.RadioGroup1->ItemButton(i)->Focused()) return "Slot " + std::to_string(i + 1);
   }
   return "?";
 }
@@ -89,7 +89,7 @@ TEST_F(KeyboardTest, ArrowKeysMoveWithinTheGroupInTabOrderAndCheckRadios) {
   EXPECT_EQ(checkedPreset(), "Maxed Out");
   EXPECT_TRUE(form->CheckBox2->Checked());
 
-  form->RadioGroup1->ItemButton(0)->setFocus();
+  form->RadioGroup1->ItemButton(0)->SetFocus();
   key(Qt::Key_Right);
   EXPECT_EQ(form->RadioGroup1->ItemIndex(), 1);
   key(Qt::Key_Up);
@@ -104,14 +104,18 @@ TEST_F(KeyboardTest, SlotChoiceMovesButNeverClears) {
   EXPECT_EQ(form->RadioGroup1->ItemIndex(), 4);
   click(form->RadioGroup1->ItemButton(4));
   EXPECT_EQ(form->RadioGroup1->ItemIndex(), 4);
-  form->RadioGroup1->ItemButton(4)->setFocus();
+  form->RadioGroup1->ItemButton(4)->SetFocus();
   key(Qt::Key_Space);
   EXPECT_EQ(form->RadioGroup1->ItemIndex(), 4);
   // Five columns of two, filled column by column.
-  EXPECT_LT(form->RadioGroup1->ItemButton(0)->y(), form->RadioGroup1->ItemButton(1)->y());
-  EXPECT_EQ(form->RadioGroup1->ItemButton(0)->x(), form->RadioGroup1->ItemButton(1)->x());
-  EXPECT_LT(form->RadioGroup1->ItemButton(1)->x(), form->RadioGroup1->ItemButton(2)->x());
-  EXPECT_EQ(form->RadioGroup1->ItemButton(2)->y(), form->RadioGroup1->ItemButton(0)->y());
+  EXPECT_LT(widgetOf(form->RadioGroup1->ItemButton(0))->y(),
+            widgetOf(form->RadioGroup1->ItemButton(1))->y());
+  EXPECT_EQ(widgetOf(form->RadioGroup1->ItemButton(0))->x(),
+            widgetOf(form->RadioGroup1->ItemButton(1))->x());
+  EXPECT_LT(widgetOf(form->RadioGroup1->ItemButton(1))->x(),
+            widgetOf(form->RadioGroup1->ItemButton(2))->x());
+  EXPECT_EQ(widgetOf(form->RadioGroup1->ItemButton(2))->y(),
+            widgetOf(form->RadioGroup1->ItemButton(0))->y());
 }
 
 TEST_F(KeyboardTest, CheckBoxesToggleWithClickAndSpace) {

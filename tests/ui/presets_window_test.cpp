@@ -22,7 +22,7 @@ TEST_F(PresetWindowTest, ActivationFillsTheMenusAndSelectsAverageAndSlotOne) {
   EXPECT_EQ(form->ComboBox1->Items()->Strings(0), "Field 5");
   EXPECT_EQ(form->ComboBox1->Items()->Strings(12), "Field 79");
   EXPECT_EQ(form->ListBox1->Items()->Count(), 203);
-  EXPECT_FALSE(form->ListBox1->Handle()->isVisible());
+  EXPECT_FALSE(widgetOf(form->ListBox1)->isVisible());
   EXPECT_EQ(levels(), kAverageRow);
   EXPECT_EQ(checkedPreset(), "Average");
   EXPECT_EQ(form->RadioGroup1->ItemIndex(), 0);

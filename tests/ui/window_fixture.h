@@ -13,8 +13,14 @@
 
 #include "support/test_support.h"
 #include "ui/techpl.h"
+#include "vcl/qt/native.h"
 
 namespace quorvane::ui {
+
+using vcl::qt::downButtonOf;
+using vcl::qt::editOf;
+using vcl::qt::upButtonOf;
+using vcl::qt::widgetOf;
 
 // A game folder with saves and the tool's folder below it holding the name lists, and the
 // main window on it, shown and activated.
@@ -39,20 +45,20 @@ class WindowTest : public ::testing::Test {
   void open() {
     form = std::make_unique<TForm1>(tool());
     form->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(form->Handle()));
+    ASSERT_TRUE(QTest::qWaitForWindowActive(widgetOf(form.get())));
     ASSERT_TRUE(form->Activated());
   }
 
   static void click(QWidget* widget) {
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
   }
-  static void click(vcl::TWinControl* control) { click(control->Handle()); }
+  static void click(vcl::TWinControl* control) { click(widgetOf(control)); }
   static void key(int key, Qt::KeyboardModifiers modifiers = {}) {
     QTest::keyClick(QApplication::focusWidget(), static_cast<Qt::Key>(key), modifiers);
   }
   // Opens the menu's list with the mouse and clicks item `index` in it.
   static void chooseItem(vcl::TComboBox* menu, int index) {
-    auto* combo = static_cast<QComboBox*>(menu->Handle());
+    auto* combo = static_cast<QComboBox*>(widgetOf(menu));
     click(combo);
     QAbstractItemView* view = combo->view();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
