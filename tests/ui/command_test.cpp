@@ -9,6 +9,7 @@
 #include "catalogue/presets.h"
 #include "catalogue/tech_tree.h"
 #include "save/patch.h"
+#include "ui/window_cases.h"
 #include "ui/window_fixture.h"
 
 namespace quorvane::ui {
@@ -24,19 +25,7 @@ using quorvane::testing::makeSave;
 using quorvane::testing::readBytes;
 using quorvane::testing::writeBytes;
 
-// What the command must leave in a save: the patch applied to the bytes before.
-std::vector<std::uint8_t> patched(const std::vector<std::uint8_t>& before, const PresetRow& levels,
-                                  bool setCash, int cash) {
-  auto image = std::make_unique<save::SaveImage>();
-  std::copy(before.begin(), before.end(), image->begin());
-  save::PatchInputs inputs;
-  inputs.slot = 0;
-  inputs.areaLevels = levels;
-  inputs.setCash = setCash;
-  inputs.cashValue = cash;
-  save::patchPlayers(*image, inputs, catalogue::TechTreeIds{});
-  return {image->begin(), image->end()};
-}
+using cases::patched;
 
 class CommandTest : public WindowTest {
  protected:
@@ -99,8 +88,7 @@ TEST_F(CommandTest, CashAboveTheRangeBecomesTheBoundBeforeTheCommandRuns) {
   open();
   click(form->CheckBox1);
   // A run of digits is a number however long it is: past int's range too.
-  for (const char* typed :
-       {"64001", "2147483648", "3000000000", "99999999999", "123456789012345678901234567890"}) {
+  for (const char* typed : cases::kCashAboveRange) {
     SCOPED_TRACE(typed);
     writeBytes(game / "save1.gam", makeSave(3));
     click(cashField());
@@ -126,7 +114,7 @@ TEST_F(CommandTest, CashAboveTheRangeBecomesTheBoundBeforeTheCommandRuns) {
 TEST_F(CommandTest, CashTextThatIsNotAnIntegerReadsAsZeroAndStays) {
   open();
   click(form->CheckBox1);
-  for (const char* text : {"", "12.5", "+", "-"}) {
+  for (const char* text : cases::kCashNotAnInteger) {
     click(cashField());
     cashField()->selectAll();
     key(Qt::Key_Backspace);
@@ -144,17 +132,7 @@ TEST_F(CommandTest, CashTextThatIsNotAnIntegerReadsAsZeroAndStays) {
 
 TEST_F(CommandTest, ArrowsStepByAHundredWithinTheRange) {
   open();
-  const struct {
-    const char* start;
-    bool up;
-    bool withButton;
-    const char* after;
-  } cases[] = {
-      {"64000", true, false, "64000"}, {"50", false, false, "0"}, {"100", true, true, "200"},
-      {"63950", true, true, "64000"},  {"100", false, true, "0"}, {"70000", false, false, "64000"},
-      {"12.5", true, true, "100"},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : cases::kCashArrowCases) {
     cashField()->setText(c.start);
     if (c.withButton) {
       click(c.up ? upButtonOf(form->SpinEdit1) : downButtonOf(form->SpinEdit1));

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "catalogue/presets.h"
+#include "ui/window_cases.h"
 #include "ui/window_fixture.h"
 
 namespace quorvane::ui {
@@ -15,32 +16,15 @@ using KeyboardTest = WindowTest;
 
 // The control that holds the focus, by its name in the form.
 std::string focusedName(const TForm1& f) {
-  const std::pair<vcl::TWinControl*, const char*> named[] = {
-      {f.Button1, "Button1"},           {f.RadioButton1, "RadioButton1"},
-      {f.RadioButton2, "RadioButton2"}, {f.RadioButton3, "RadioButton3"},
-      {f.RadioButton4, "RadioButton4"}, {f.RadioButton5, "RadioButton5"},
-      {f.ComboBox1, "ComboBox1"},       {f.ComboBox2, "ComboBox2"},
-      {f.ComboBox3, "ComboBox3"},       {f.ComboBox4, "ComboBox4"},
-      {f.ComboBox5, "ComboBox5"},       {f.ComboBox6, "ComboBox6"},
-      {f.ComboBox7, "ComboBox7"},       {f.ComboBox8, "ComboBox8"},
-      {f.CheckBox1, "CheckBox1"},       {f.CheckBox2, "CheckBox2"},
-      {f.SpinEdit1, "SpinEdit1"},       {f.ListBox1, "ListBox1"},
-  };
-  for (const auto& [control, name] : named) {
+  for (const auto& [control, name] : cases::namedControls(f)) {
     if (control->Focused()) return name;
-  }
-  for (int i = 0; i < 10; ++i) {
-    if (f.RadioGroup1->ItemButton(i)->Focused()) return "Slot " + std::to_string(i + 1);
   }
   return "?";
 }
 
 TEST_F(KeyboardTest, TabVisitsTheTabStopsInOrderAndBack) {
   open();
-  const std::vector<std::string> order{"Button1",   "RadioButton2", "ComboBox1", "ComboBox5",
-                                       "ComboBox6", "ComboBox2",    "ComboBox3", "ComboBox7",
-                                       "ComboBox8", "ComboBox4",    "CheckBox2", "Slot 1",
-                                       "SpinEdit1", "CheckBox1",    "Button1"};
+  const std::vector<std::string>& order = cases::kTabWalk;
   std::vector<std::string> seen{focusedName(*form)};
   for (std::size_t i = 1; i < order.size(); ++i) {
     key(Qt::Key_Tab);
