@@ -1,17 +1,23 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The Windows build: installs what is missing (the mingw-w64 cross compiler, Wine, GoogleTest's
-# sources, CLI11), builds quorvane-cli.exe and the tests for Windows with warnings as errors,
-# runs the tests under Wine, then compares what quorvane-cli.exe writes with what the Linux
-# build writes for a table of saves and inputs.
+# sources, CLI11, a virtual display), builds quorvane.exe, quorvane-cli.exe and the tests for
+# Windows with warnings as errors, runs the tests under Wine on the virtual display (the window
+# tests drive real windows), then compares what quorvane-cli.exe and quorvane.exe write with
+# what the Linux build writes.
 # The path is worked out at run time; this names the file for shellcheck.
 # shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-QUORVANE_PACKAGES=(cmake ninja-build g++ g++-mingw-w64-x86-64-posix wine64 googletest libcli11-dev)
+QUORVANE_PACKAGES=(cmake ninja-build g++ g++-mingw-w64-x86-64-posix wine64 googletest libcli11-dev
+  xvfb xauth xdotool)
 # Its arguments are extra packages, not this script's; none are needed here.
 # shellcheck disable=SC2119
 quorvane_install_packages
+# One virtual display for every program of this step.
+if [ -z "${QUORVANE_WINDOWS_DISPLAY:-}" ]; then
+  QUORVANE_WINDOWS_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
 started=$SECONDS
 
 build="$QUORVANE_ROOT/build/windows"
@@ -30,5 +36,7 @@ cmake -S "$QUORVANE_ROOT" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORV
   -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCHMARKS=OFF >/dev/null
 cmake --build "$host" --target quorvane-cli quorvane-demo-game
 bash "$QUORVANE_ROOT/tools/windows_differential.sh" "$host/bin" "$build/bin"
+bash "$QUORVANE_ROOT/tools/windows_window_check.sh" "$host/bin" "$build/bin" "$QUORVANE_ROOT/data"
 
-echo "quorvane-cli.exe: $(stat -c %s "$build/bin/quorvane-cli.exe") bytes; Windows step: $((SECONDS - started)) s"
+echo "quorvane.exe: $(stat -c %s "$build/bin/quorvane.exe") bytes;" \
+  "quorvane-cli.exe: $(stat -c %s "$build/bin/quorvane-cli.exe") bytes; Windows step: $((SECONDS - started)) s"
