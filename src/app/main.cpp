@@ -48,16 +48,22 @@ int main(int argc, char** argv) {
     std::cout << quorvane::app::versionText(program);
     return 0;
   }
-  // The toolkit takes its own options out of the arguments; the rest are read again.
+  const auto refuse = [&program](const Options& wrong) {
+    std::cerr << program << ": " << wrong.refusal << "\nTry '" << program
+              << " --help' for more information.\n";
+    return 2;
+  };
+  // A wrong command line is told before the toolkit starts, except an option with one dash,
+  // which may be the toolkit's own: the toolkit takes its options out, and the rest are read
+  // again.
+  const bool toolkitsMaybe =
+      options.refused.size() > 1 && options.refused[0] == '-' && options.refused[1] != '-';
+  if (options.action == Options::Action::Refuse && !toolkitsMaybe) return refuse(options);
   const std::shared_ptr<void> platform = quorvane::vcl::InitializePlatform(argc, argv);
   arguments = fileio::argumentsInUtf8(argc, argv);
   options = quorvane::app::readOptions(
       {arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end()});
-  if (options.action != Options::Action::Run) {
-    std::cerr << program << ": " << options.refusal << "\nTry '" << program
-              << " --help' for more information.\n";
-    return 2;
-  }
+  if (options.action != Options::Action::Run) return refuse(options);
 
   fs::path game = fileio::pathFromUtf8(options.gameDir);
   if (options.chooseGame) {

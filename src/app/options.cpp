@@ -22,6 +22,7 @@ Options readOptions(const std::vector<std::string>& arguments) {
         if (i + 1 == arguments.size()) {
           options.action = Options::Action::Refuse;
           options.refusal = "Missing value after '--game-dir'.";
+          options.refused = argument;
           return options;
         }
         options.gameDir = arguments[++i];
@@ -31,10 +32,12 @@ Options readOptions(const std::vector<std::string>& arguments) {
       if (options.gameDir.empty()) {
         options.action = Options::Action::Refuse;
         options.refusal = "The game's folder given with '--game-dir' is empty.";
+        options.refused = argument;
         return options;
       }
     } else {
       options.action = Options::Action::Refuse;
+      options.refused = argument;
       options.refusal = (argument.starts_with("-") ? "Unknown option '" : "Unexpected argument '") +
                         argument + "'.";
       return options;

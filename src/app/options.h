@@ -13,6 +13,7 @@ struct Options {
   std::string gameDir;  // UTF-8; empty: none given
   bool chooseGame = false;
   std::string refusal;  // for Refuse: what was wrong
+  std::string refused;  // for Refuse: the argument it was about
 };
 
 // Reads the arguments after the program's name.

@@ -14,6 +14,13 @@ help=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$quorvane" --help)
 grep -q -- '--game-dir <DIR>' <<<"$help"
 version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$quorvane" --version)
 grep -q '^quorvane [0-9]' <<<"$version"
+# A wrong command line is told in one line and a pointer to --help, exit status 2.
+for wrong in --frobnicate "--game-dir" "--game-dir=" extra; do
+  status=0
+  refusal=$("$quorvane" "$wrong" 2>&1 >/dev/null) || status=$?
+  [ "$status" -eq 2 ] || { echo "quorvane $wrong ended with $status" >&2; exit 1; }
+  grep -q "^quorvane: .* --help" <<<"${refusal//$'\n'/ }" || { echo "quorvane $wrong: $refusal" >&2; exit 1; }
+done
 
 # Sets `status` to the exit status of the program started last, once it has ended (within a
 # minute).
