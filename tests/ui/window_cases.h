@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
@@ -14,9 +15,21 @@
 #include "catalogue/presets.h"
 #include "catalogue/tech_tree.h"
 #include "save/patch.h"
+#include "support/test_support.h"
 #include "ui/techpl.h"
 
 namespace quorvane::ui::cases {
+
+// The name lists the window tests start from, in `folder`: 203 techs "Tech N" and 83 fields
+// "Field N".
+inline void writeNameLists(const std::filesystem::path& folder) {
+  std::filesystem::create_directory(folder);
+  std::string techs, fields;
+  for (int i = 1; i <= 203; ++i) techs += "Tech " + std::to_string(i) + "\r\n";
+  for (int i = 1; i <= 83; ++i) fields += "Field " + std::to_string(i) + "\r\n";
+  testing::writeText(folder / "tech.txt", techs);
+  testing::writeText(folder / "techfields.txt", fields);
+}
 
 // Every control the focus can reach, by its name in the form; the slot chooser's items as
 // "Slot 1" to "Slot 10".

@@ -13,6 +13,7 @@
 
 #include "support/test_support.h"
 #include "ui/techpl.h"
+#include "ui/window_cases.h"
 #include "vcl/qt/native.h"
 
 namespace quorvane::ui {
@@ -26,14 +27,7 @@ using vcl::qt::widgetOf;
 // main window on it, shown and activated.
 class WindowTest : public ::testing::Test {
  protected:
-  WindowTest() {
-    std::filesystem::create_directory(tool());
-    std::string techs, fields;
-    for (int i = 1; i <= 203; ++i) techs += "Tech " + std::to_string(i) + "\r\n";
-    for (int i = 1; i <= 83; ++i) fields += "Field " + std::to_string(i) + "\r\n";
-    testing::writeText(tool() / "tech.txt", techs);
-    testing::writeText(tool() / "techfields.txt", fields);
-  }
+  WindowTest() { cases::writeNameLists(tool()); }
   ~WindowTest() override {
     form.reset();
     vcl::setBeepHandler(nullptr);

@@ -65,6 +65,20 @@ TWinControl* controlAt(HWND window) {
   return static_cast<TWinControl*>(GetPropW(window, kControlProperty));
 }
 
+const wchar_t* windowClassOf(const wchar_t* name, WNDPROC procedure, HICON icon) {
+  WNDCLASSW windowClass{};
+  if (GetClassInfoW(instance(), name, &windowClass)) return name;
+  windowClass.style = CS_HREDRAW | CS_VREDRAW;
+  windowClass.lpfnWndProc = procedure;
+  windowClass.hInstance = instance();
+  windowClass.hIcon = icon;
+  windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
+  windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
+  windowClass.lpszClassName = name;
+  if (RegisterClassW(&windowClass) == 0) throw std::runtime_error("Error creating window");
+  return name;
+}
+
 }  // namespace win32
 
 using win32::controlAt;
@@ -385,25 +399,11 @@ LRESULT CALLBACK panelProc(HWND window, UINT message, WPARAM wParam, LPARAM lPar
   return DefWindowProcW(window, message, wParam, lParam);
 }
 
-const wchar_t* panelClass() {
-  static const bool registered = [] {
-    WNDCLASSW windowClass{};
-    windowClass.style = CS_HREDRAW | CS_VREDRAW;
-    windowClass.lpfnWndProc = panelProc;
-    windowClass.hInstance = instance();
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = kPanelClass;
-    return RegisterClassW(&windowClass) != 0;
-  }();
-  (void)registered;
-  return kPanelClass;
-}
-
 }  // namespace
 
 TPanel::TPanel(TWinControl* parent)
-    : TWinControl(parent, createNative(parent, NativeKind::Container, panelClass(), "",
+    : TWinControl(parent, createNative(parent, NativeKind::Container,
+                                       win32::windowClassOf(kPanelClass, panelProc), "",
                                        WS_CLIPSIBLINGS, WS_EX_CONTROLPARENT)) {
   bind(this);
 }

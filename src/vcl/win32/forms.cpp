@@ -162,21 +162,12 @@ LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
 }
 
 const wchar_t* formClass() {
-  static const bool registered = [] {
-    WNDCLASSW windowClass{};
-    windowClass.lpfnWndProc = formProc;
-    windowClass.hInstance = GetModuleHandleW(nullptr);
-    // The program's icon is its resource of the name the platform gives an application's main
-    // icon.
-    windowClass.hIcon = LoadIconW(windowClass.hInstance, L"MAINICON");
-    if (windowClass.hIcon == nullptr) windowClass.hIcon = LoadIconW(nullptr, IDI_APPLICATION);
-    windowClass.hCursor = LoadCursorW(nullptr, IDC_ARROW);
-    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
-    windowClass.lpszClassName = kFormClass;
-    return RegisterClassW(&windowClass) != 0;
-  }();
-  (void)registered;
-  return kFormClass;
+  // The program's icon is its resource of the name the platform gives an application's main
+  // icon.
+  HINSTANCE program = GetModuleHandleW(nullptr);
+  HICON icon = LoadIconW(program, L"MAINICON");
+  return win32::windowClassOf(kFormClass, formProc,
+                              icon != nullptr ? icon : LoadIconW(nullptr, IDI_APPLICATION));
 }
 
 }  // namespace

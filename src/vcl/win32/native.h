@@ -46,6 +46,10 @@ HWND handleOf(const TWinControl* control);
 // The spin edit's arrow buttons (its edit field is handleOf).
 HWND upDownOf(const TSpinEdit* spin);
 
+// Registers, once, a window class of ours: the dialog face colour, the arrow cursor, `icon`
+// (none: the system's default). Returns its name.
+const wchar_t* windowClassOf(const wchar_t* name, WNDPROC procedure, HICON icon = nullptr);
+
 // The control a native window belongs to, if any.
 TWinControl* controlAt(HWND window);
 

@@ -43,12 +43,7 @@ std::atomic<long long> testClock{0};
 class Win32WindowTest : public ::testing::Test {
  protected:
   Win32WindowTest() {
-    std::filesystem::create_directory(tool());
-    std::string techs, fields;
-    for (int i = 1; i <= 203; ++i) techs += "Tech " + std::to_string(i) + "\r\n";
-    for (int i = 1; i <= 83; ++i) fields += "Field " + std::to_string(i) + "\r\n";
-    testing::writeText(tool() / "tech.txt", techs);
-    testing::writeText(tool() / "techfields.txt", fields);
+    cases::writeNameLists(tool());
     for (int slot = 1; slot <= 10; ++slot) writeBytes(savePath(slot), makeSave(3, 2));
   }
   ~Win32WindowTest() override { stop(); }
