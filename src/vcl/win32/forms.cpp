@@ -155,6 +155,9 @@ LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_DESTROY:
       if (part.quitOnDestroy) PostQuitMessage(0);
       return 0;
+    case WM_NCDESTROY:
+      RemovePropW(window, win32::kControlProperty);
+      break;
     default:
       break;
   }
@@ -188,7 +191,6 @@ TForm::~TForm() {
     formPartOf(this).quitOnDestroy = false;
     DestroyWindow(window);
   }
-  RemovePropW(window, win32::kControlProperty);
 }
 
 std::string TForm::Caption() const {
