@@ -244,6 +244,20 @@ void radioClicked(TRadioButton* radio) {
 
 LRESULT spinArrow(TSpinEdit* spin, const NMUPDOWN& change);
 
+// Before a drop-down list opens, its window is made as high as its field and the items it
+// shows, up to DropDownCount, so that they show without scrolling: the system takes the open
+// list's height from the window's.
+void fitDropDown(const TComboBox* menu) {
+  HWND window = handleOf(menu);
+  RECT field;
+  GetWindowRect(window, &field);
+  const int items = std::clamp(menu->Items()->Count(), 1, std::max(1, menu->DropDownCount()));
+  const auto itemHeight = static_cast<int>(SendMessageW(window, CB_GETITEMHEIGHT, 0, 0));
+  SetWindowPos(window, nullptr, 0, 0, field.right - field.left,
+               field.bottom - field.top + items * std::max(itemHeight, 1) + 2,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
 // A key the class library gives a meaning, on the control that has the focus; true when it
 // is taken.
 bool controlKey(TWinControl* control, WPARAM key, LPARAM flags) {
@@ -307,6 +321,7 @@ bool routeNotification(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resu
         if (code == BN_CLICKED) radioClicked(static_cast<TRadioButton*>(control));
         break;
       case NativeKind::ComboBox:
+        if (code == CBN_DROPDOWN) fitDropDown(static_cast<TComboBox*>(control));
         if (code == CBN_SELCHANGE) raise(static_cast<TComboBox*>(control)->OnChange, control);
         break;
       default:
@@ -533,29 +548,12 @@ class NativeStrings final : public TStrings {
   UINT add_, count_, length_, text_;
 };
 
-// A drop-down list's window is as high as its field and its open list together: the list
-// shows `count` items (fewer when it holds fewer) without scrolling.
-struct DropDownPart final : NativeControl {
-  DropDownPart() : NativeControl(nullptr, NativeKind::ComboBox) {}
-  void place(int left, int top, int width, int height) override {
-    const int itemHeight =
-        std::max<int>(1, static_cast<int>(SendMessageW(hwnd, CB_GETITEMHEIGHT, 0, 0)));
-    MoveWindow(hwnd, scaled(left), scaled(top), scaled(width),
-               scaled(height) + count * itemHeight + 2, TRUE);
-    fieldBounds = {left, top, width, height};
-  }
-  int count = 8;
-  struct {
-    int left, top, width, height;
-  } fieldBounds{};
-};
-
 }  // namespace
 
 TComboBox::TComboBox(TWinControl* parent)
     : TWinControl(parent,
                   createNative(parent, NativeKind::ComboBox, L"COMBOBOX", "",
-                               CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP, 0, new DropDownPart)),
+                               CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP)),
       items_(std::make_unique<NativeStrings>(handleOf(this), CB_ADDSTRING, CB_GETCOUNT,
                                              CB_GETLBTEXTLEN, CB_GETLBTEXT)) {
   bind(this);
@@ -570,12 +568,6 @@ void TComboBox::SetItemIndex(int index) {
 }
 void TComboBox::SetDropDownCount(int count) {
   dropDownCount_ = count;
-  auto& part = static_cast<DropDownPart&>(Native());
-  part.count = count;
-  if (Width() > 0) {
-    part.place(part.fieldBounds.left, part.fieldBounds.top, part.fieldBounds.width,
-               part.fieldBounds.height);
-  }
 }
 
 TListBox::TListBox(TWinControl* parent)

@@ -40,6 +40,20 @@ using vcl::win32::scaled;
 
 std::atomic<long long> testClock{0};
 
+// A key nothing in the window takes, sent after the input of each step: once the window's
+// thread has taken it from its queue, it has served every input sent before it, in order.
+constexpr WORD kSentinelKey = VK_F24;
+std::atomic<long> sentinelsTaken{0};
+
+LRESULT CALLBACK watchMessages(int code, WPARAM removal, LPARAM data) {
+  const auto* message = reinterpret_cast<const MSG*>(data);
+  if (code == HC_ACTION && removal == PM_REMOVE && message->message == WM_KEYUP &&
+      message->wParam == kSentinelKey) {
+    ++sentinelsTaken;
+  }
+  return CallNextHookEx(nullptr, code, removal, data);
+}
+
 class Win32WindowTest : public ::testing::Test {
  protected:
   Win32WindowTest() {
@@ -72,6 +86,11 @@ class Win32WindowTest : public ::testing::Test {
       finished_ = true;
     });
     ASSERT_TRUE(waitFor([&] { return form_ != nullptr && IsWindowVisible(window()); }));
+    // Every message the window's thread takes from its queue, in its own loop or a box's,
+    // passes the watch.
+    watch_ = SetWindowsHookExW(WH_GETMESSAGE, watchMessages, nullptr, uiThread_);
+    ASSERT_NE(watch_, nullptr);
+    ASSERT_TRUE(waitFor([&] { return foregroundIsOurs(); }));
     if (untilIdle) {
       ASSERT_TRUE(waitFor([&] { return idle_ > 0; }));
     }
@@ -82,6 +101,8 @@ class Win32WindowTest : public ::testing::Test {
       if (!finished_ && form_ != nullptr) PostMessageW(window(), WM_CLOSE, 0, 0);
       ui_.join();
     }
+    if (watch_ != nullptr) UnhookWindowsHookEx(watch_);
+    watch_ = nullptr;
     vcl::setBeepHandler(nullptr);
     return status_;
   }
@@ -98,11 +119,16 @@ class Win32WindowTest : public ::testing::Test {
     }
     return true;
   }
-  // Waits until the window's thread has served what is in its queue: the input sent before
-  // this call has been taken by the time its loop goes idle again.
+  // Waits until the window's thread has served the input sent before this call.
   void settle() {
-    const long before = idle_;
-    ASSERT_TRUE(waitFor([&] { return idle_ > before || finished_; }));
+    const long before = sentinelsTaken;
+    send({keyInput(kSentinelKey, false), keyInput(kSentinelKey, true)});
+    ASSERT_TRUE(waitFor([&] { return sentinelsTaken > before || finished_; }))
+        << "the input went elsewhere: the foreground window is "
+        << (foregroundIsOurs() ? "ours" : "another thread's");
+  }
+  bool foregroundIsOurs() const {
+    return GetWindowThreadProcessId(GetForegroundWindow(), nullptr) == uiThread_;
   }
 
   // Input, as the system delivers it.
@@ -141,15 +167,19 @@ class Win32WindowTest : public ::testing::Test {
     if (!inputs.empty()) send(inputs);
     settle();
   }
-  static INPUT mouseInput(DWORD flags) {
+  // A mouse event at `where` on the screen: each event carries its place, so that no pointer
+  // motion the display reports meanwhile can move it.
+  static INPUT mouseInput(DWORD flags, POINT where) {
     INPUT input{};
     input.type = INPUT_MOUSE;
-    input.mi.dwFlags = flags;
+    input.mi.dx = MulDiv(where.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
+    input.mi.dy = MulDiv(where.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
+    input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
     return input;
   }
   void clickAt(POINT where, bool andSettle = true) {
-    SetCursorPos(where.x, where.y);
-    send({mouseInput(MOUSEEVENTF_LEFTDOWN), mouseInput(MOUSEEVENTF_LEFTUP)});
+    send({mouseInput(0, where), mouseInput(MOUSEEVENTF_LEFTDOWN, where),
+          mouseInput(MOUSEEVENTF_LEFTUP, where)});
     if (andSettle) settle();
   }
   static POINT centreOf(HWND control) {
@@ -185,8 +215,9 @@ class Win32WindowTest : public ::testing::Test {
   void replaceCash(const std::string& text) {
     click(form().SpinEdit1);
     press(VK_END);
-    press(VK_HOME, {VK_SHIFT});
-    press(VK_DELETE);
+    // Deleted key by key: a key held with another (Shift+Home) may meet the display's own
+    // report of the keyboard, which knows nothing of the held key.
+    for (std::size_t n = form().SpinEdit1->Text().size(); n > 0; --n) press(VK_BACK);
     type(text);
   }
 
@@ -263,6 +294,7 @@ class Win32WindowTest : public ::testing::Test {
   std::atomic<DWORD> uiThread_{0};
   std::atomic<TForm1*> form_{nullptr};
   std::atomic<long> idle_{0};
+  HHOOK watch_ = nullptr;
   std::atomic<bool> finished_{false};
   int status_ = -1;
 };
@@ -444,15 +476,14 @@ TEST_F(Win32WindowTest, HoldingAnArrowButtonStepsAtThePressThenRepeats) {
   vcl::TSpinEdit::SetClockForTests([] { return testClock.load(); });
   start();
   replaceCash("0");
-  SetCursorPos(arrowOf(true).x, arrowOf(true).y);
-  send({mouseInput(MOUSEEVENTF_LEFTDOWN)});
+  send({mouseInput(0, arrowOf(true)), mouseInput(MOUSEEVENTF_LEFTDOWN, arrowOf(true))});
   settle();
   EXPECT_EQ(form().SpinEdit1->Text(), "100");  // at the press
   testClock += 450;
   EXPECT_TRUE(waitFor([&] { return form().SpinEdit1->Text() == "200"; }));  // the first repeat
   testClock += 100;
   EXPECT_TRUE(waitFor([&] { return form().SpinEdit1->Text() == "300"; }));  // the second
-  send({mouseInput(MOUSEEVENTF_LEFTUP)});
+  send({mouseInput(MOUSEEVENTF_LEFTUP, arrowOf(true))});
   settle();
   testClock += 1000;
   settle();
