@@ -65,6 +65,14 @@ TWinControl* controlAt(HWND window) {
   return static_cast<TWinControl*>(GetPropW(window, kControlProperty));
 }
 
+std::wstring textOf(HWND window) {
+  const int length = GetWindowTextLengthW(window);
+  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
+  const int got = GetWindowTextW(window, text.data(), length + 1);
+  text.resize(static_cast<std::size_t>(std::max(got, 0)));
+  return text;
+}
+
 const wchar_t* windowClassOf(const wchar_t* name, WNDPROC procedure, HICON icon) {
   WNDCLASSW windowClass{};
   if (GetClassInfoW(instance(), name, &windowClass)) return name;
@@ -86,6 +94,7 @@ using win32::cp1252Of;
 using win32::handleOf;
 using win32::kControlProperty;
 using win32::scaled;
+using win32::textOf;
 using win32::wideOf;
 
 NativeControl::~NativeControl() {
@@ -104,14 +113,6 @@ LRESULT CALLBACK controlProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
                              UINT_PTR subclass, DWORD_PTR data);
 
 namespace {
-
-std::wstring windowText(HWND window) {
-  const int length = GetWindowTextLengthW(window);
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  const int got = GetWindowTextW(window, text.data(), length + 1);
-  text.resize(static_cast<std::size_t>(std::max(got, 0)));
-  return text;
-}
 
 bool isDown(int virtualKey) {
   return (GetKeyState(virtualKey) & 0x8000) != 0;
@@ -444,7 +445,7 @@ TGroupBox::TGroupBox(TWinControl* parent, const std::string& caption)
 }
 
 std::string TGroupBox::Caption() const {
-  return cp1252Of(windowText(handleOf(this)));
+  return cp1252Of(textOf(handleOf(this)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -458,7 +459,7 @@ TButton::TButton(TWinControl* parent, const std::string& caption)
 }
 
 std::string TButton::Caption() const {
-  return cp1252Of(windowText(handleOf(this)));
+  return cp1252Of(textOf(handleOf(this)));
 }
 
 TCheckBox::TCheckBox(TWinControl* parent, const std::string& caption)
@@ -469,7 +470,7 @@ TCheckBox::TCheckBox(TWinControl* parent, const std::string& caption)
 }
 
 std::string TCheckBox::Caption() const {
-  return cp1252Of(windowText(handleOf(this)));
+  return cp1252Of(textOf(handleOf(this)));
 }
 bool TCheckBox::Checked() const {
   return SendMessageW(handleOf(this), BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -485,7 +486,7 @@ TRadioButton::TRadioButton(TWinControl* parent, const std::string& caption)
 }
 
 std::string TRadioButton::Caption() const {
-  return cp1252Of(windowText(handleOf(this)));
+  return cp1252Of(textOf(handleOf(this)));
 }
 bool TRadioButton::Checked() const {
   return Native().checked;
@@ -499,20 +500,16 @@ void TRadioButton::SetChecked(bool checked) {
     SendMessageW(native.hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
     return;
   }
+  // This one checked and the others of its parent not; only the checked one is a tab stop,
+  // for the system's keyboard handling too.
   for (TWinControl* sibling : Parent()->TabList()) {
-    NativeControl& other = sibling->Native();
-    if (sibling == this || other.kind != NativeKind::RadioButton) continue;
-    other.checked = false;
-    SendMessageW(other.hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
-  }
-  native.checked = true;
-  SendMessageW(native.hwnd, BM_SETCHECK, BST_CHECKED, 0);
-  // Only the checked radio button is a tab stop, for the system's keyboard handling too.
-  for (TWinControl* sibling : Parent()->TabList()) {
-    if (sibling->Native().kind != NativeKind::RadioButton) continue;
-    const LONG_PTR style = GetWindowLongPtrW(sibling->Native().hwnd, GWL_STYLE);
-    SetWindowLongPtrW(sibling->Native().hwnd, GWL_STYLE,
-                      sibling == this ? style | WS_TABSTOP : style & ~WS_TABSTOP);
+    NativeControl& radio = sibling->Native();
+    if (radio.kind != NativeKind::RadioButton) continue;
+    radio.checked = sibling == this;
+    SendMessageW(radio.hwnd, BM_SETCHECK, radio.checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    const LONG_PTR style = GetWindowLongPtrW(radio.hwnd, GWL_STYLE);
+    SetWindowLongPtrW(radio.hwnd, GWL_STYLE,
+                      radio.checked ? style | WS_TABSTOP : style & ~WS_TABSTOP);
   }
   raise(OnClick, this);
   rethrowPendingFailure();
@@ -551,9 +548,8 @@ class NativeStrings final : public TStrings {
 }  // namespace
 
 TComboBox::TComboBox(TWinControl* parent)
-    : TWinControl(parent,
-                  createNative(parent, NativeKind::ComboBox, L"COMBOBOX", "",
-                               CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP)),
+    : TWinControl(parent, createNative(parent, NativeKind::ComboBox, L"COMBOBOX", "",
+                                       CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP)),
       items_(std::make_unique<NativeStrings>(handleOf(this), CB_ADDSTRING, CB_GETCOUNT,
                                              CB_GETLBTEXTLEN, CB_GETLBTEXT)) {
   bind(this);
@@ -589,7 +585,7 @@ TRadioGroup::TRadioGroup(TWinControl* parent, const std::string& caption)
 }
 
 std::string TRadioGroup::Caption() const {
-  return cp1252Of(windowText(handleOf(this)));
+  return cp1252Of(textOf(handleOf(this)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -688,7 +684,7 @@ void TSpinEdit::SetValue(int value) {
 }
 
 std::string TSpinEdit::Text() const {
-  return cp1252Of(windowText(handleOf(this)));
+  return cp1252Of(textOf(handleOf(this)));
 }
 
 }  // namespace quorvane::vcl

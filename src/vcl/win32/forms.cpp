@@ -194,10 +194,7 @@ TForm::~TForm() {
 }
 
 std::string TForm::Caption() const {
-  const int length = GetWindowTextLengthW(handleOf(this));
-  std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-  text.resize(static_cast<std::size_t>(GetWindowTextW(handleOf(this), text.data(), length + 1)));
-  return cp1252Of(text);
+  return cp1252Of(win32::textOf(handleOf(this)));
 }
 
 void TForm::SetCaption(const std::string& caption) {

@@ -50,6 +50,9 @@ HWND upDownOf(const TSpinEdit* spin);
 // (none: the system's default). Returns its name.
 const wchar_t* windowClassOf(const wchar_t* name, WNDPROC procedure, HICON icon = nullptr);
 
+// A window's text.
+std::wstring textOf(HWND window);
+
 // The control a native window belongs to, if any.
 TWinControl* controlAt(HWND window);
 
