@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The Windows build: installs what is missing (the mingw-w64 cross compiler, Wine, GoogleTest's
-# sources, CLI11, a virtual display), builds quorvane.exe, quorvane-cli.exe and the tests for
+# sources, a virtual display), builds quorvane.exe, quorvane-cli.exe and the tests for
 # Windows with warnings as errors, runs the tests under Wine on the virtual display (the window
 # tests drive real windows), then compares what quorvane-cli.exe and quorvane.exe write with
 # what the Linux build writes.
@@ -9,7 +9,7 @@
 # shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-QUORVANE_PACKAGES=(cmake ninja-build g++ g++-mingw-w64-x86-64-posix wine64 googletest libcli11-dev
+QUORVANE_PACKAGES=(cmake ninja-build g++ g++-mingw-w64-x86-64-posix wine64 googletest
   xvfb xauth xdotool)
 # Its arguments are extra packages, not this script's; none are needed here.
 # shellcheck disable=SC2119

@@ -5,14 +5,12 @@
 
 #include "cli/command_line.h"
 
-#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <exception>
-#include <iostream>
 #include <string>
 #include <vector>
 
@@ -20,6 +18,7 @@
 #include "catalogue/name_list_loader.h"
 #include "catalogue/presets.h"
 #include "catalogue/tech_tree.h"
+#include "cli/arguments.h"
 #include "fileio/file.h"
 #include "fileio/interrupt_cleanup.h"
 #include "fileio/io_error.h"
@@ -30,9 +29,11 @@ namespace {
 namespace save = quorvane::save;
 namespace catalogue = quorvane::catalogue;
 namespace fileio = quorvane::fileio;
+namespace cli = quorvane::cli;
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
+constexpr std::string_view kProgram = "quorvane-cli";
 
 // A number as people type it: decimal digits only, leading zeros allowed and decimal ("010" is
 // ten); a sign, a space, a prefix such as 0x or an exponent make it no number. A run of digits
@@ -50,14 +51,13 @@ std::optional<long long> parseDecimal(const std::string& text) {
 
 // The value of option `name` from `text`, a decimal number in low..high; a usage error naming
 // the option and the value otherwise.
-int decimalOption(const std::string& name, const std::string& text, int low, int high) {
+int decimalOption(const cli::CommandWords& words, const std::string& name, const std::string& text,
+                  int low, int high) {
   const std::optional<long long> value = parseDecimal(text);
-  if (!value) {
-    throw CLI::ValidationError(name, "'" + text + "' is not a decimal number");
-  }
+  if (!value) throw words.error(name + ": '" + text + "' is not a decimal number");
   if (*value < low || *value > high) {
-    throw CLI::ValidationError(
-        name, "'" + text + "' is not in " + std::to_string(low) + ".." + std::to_string(high));
+    throw words.error(name + ": '" + text + "' is not in " + std::to_string(low) + ".." +
+                      std::to_string(high));
   }
   return static_cast<int>(*value);
 }
@@ -71,8 +71,12 @@ std::string presetNameList() {
   return list;
 }
 
-void requireFolder(const std::string& name, const std::string& value) {
-  if (value.empty()) throw CLI::ValidationError(name, "the folder may not be empty");
+// The folder an option names (its default when not given); an empty one is a usage error.
+std::string folderOption(const cli::CommandWords& words, const std::string& name,
+                         const std::string& fallback) {
+  const std::optional<std::string>& value = words.value(name);
+  if (value && value->empty()) throw words.error(name + ": the folder may not be empty");
+  return value.value_or(fallback);
 }
 
 // Output that did not reach standard output: a full disk, a closed pipe, /dev/full.
@@ -82,72 +86,117 @@ class EOutputError : public quorvane::Exception {
       : Exception(std::string("standard output: ") + std::strerror(err)) {}
 };
 
-// Flushes standard output and fails when any of it could not be written.
-void finishOutput() {
-  errno = 0;
-  std::cout.flush();
-  if (!std::cout) throw EOutputError(errno != 0 ? errno : EIO);
+// Standard output through the C library's buffer (a long run goes straight to the system);
+// the first failure's error is kept for the message.
+class Output {
+ public:
+  void write(std::string_view text) {
+    if (text.empty()) return;
+    if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() && error_ == 0) {
+      error_ = errno != 0 ? errno : EIO;
+    }
+  }
+  void write(char c) { write(std::string_view(&c, 1)); }
+  void write(int number) { write(std::string_view(std::to_string(number))); }
+
+  // Flushes standard output; fails when any of it could not be written.
+  void finish() {
+    errno = 0;
+    if (std::fflush(stdout) != 0 && error_ == 0) error_ = errno != 0 ? errno : EIO;
+    if (error_ == 0 && std::ferror(stdout)) error_ = EIO;
+    if (error_ != 0) throw EOutputError(error_);
+  }
+
+ private:
+  int error_ = 0;
+};
+
+void printError(const std::string& text) {
+  std::fputs(text.c_str(), stderr);
 }
 
+const cli::OptionSpec kSlotOption{"--slot", "N",
+                                  "Save slot 1-10 (10 is Auto Save, save10.gam); required"};
+const cli::OptionSpec kGameDirOption{"--game-dir", "DIR", "Folder holding the saves (default: ..)"};
+
+const std::array<cli::CommandSpec, 3> kCommands{{
+    {"patch",
+     "Set the research state (and cash) of every player of one save slot.",
+     {kSlotOption,
+      {"--levels", "L1,...,L8", "The eight area levels, each 0 to the area's highest level"},
+      {"--preset", "NAME",
+       "The eight levels of a preset instead: " + presetNameList() +
+           " (or the names show prints, such as \"" +
+           std::string(catalogue::kPresets.back().caption) + "\")"},
+      {"--cash", "V", "Also set every player's cash to V (0-64000)"},
+      {"--no-tech", "", "Patch nothing (cash included); the save is written back as read"},
+      kGameDirOption}},
+    {"show",
+     "Print each player's cash and tech levels as one save slot records them; writes nothing.",
+     {kSlotOption, kGameDirOption, {"--json", "", "Print JSON instead of text"}}},
+    {"list",
+     "Print the tech fields and techs of every area with their names, as the menus show them.",
+     {{"--dir", "DIR",
+       "Folder holding tech.txt and techfields.txt (default: the working folder)"}}},
+}};
+
 struct PatchOptions {
-  std::string slotText;
-  std::vector<std::string> levelTexts;
-  std::string preset;
-  std::optional<std::string> cashText;
-  bool noTech = false;
-  std::string gameDir = "..";
-  // Checked and converted.
   int slot = 0;
   std::optional<save::AreaLevels> levels;
   std::optional<int> cash;
+  bool noTech = false;
+  std::string gameDir;
 };
 
-void addPatchCommand(CLI::App& app, PatchOptions& options) {
-  CLI::App* patch = app.add_subcommand(
-      "patch", "Set the research state (and cash) of every player of one save slot.");
-  patch->add_option("--slot", options.slotText, "Save slot 1-10 (10 is Auto Save, save10.gam)")
-      ->required();
-  CLI::Option* levels =
-      patch
-          ->add_option("--levels", options.levelTexts,
-                       "The eight area levels L1,...,L8, each 0 to the area's highest level")
-          ->delimiter(',')
-          ->expected(save::kAreaCount);
-  CLI::Option* preset =
-      patch->add_option("--preset", options.preset,
-                        "The eight levels of a preset instead: " + presetNameList() +
-                            " (or the names show prints, such as \"" +
-                            std::string(catalogue::kPresets.back().caption) + "\")");
-  levels->excludes(preset);
-  patch->add_option("--cash", options.cashText, "Also set every player's cash to V (0-64000)");
-  patch->add_flag("--no-tech", options.noTech,
-                  "Patch nothing (cash included); the save is written back as read");
-  patch->add_option("--game-dir", options.gameDir, "Folder holding the saves (default: ..)");
-  patch->callback([&options, levels, preset] {
-    options.slot = decimalOption("--slot", options.slotText, 1, save::kSlotCount);
-    if (options.cashText) options.cash = decimalOption("--cash", *options.cashText, 0, 64000);
-    requireFolder("--game-dir", options.gameDir);
-    if (preset->count() > 0) {
-      const auto named = catalogue::presetNamed(options.preset);
-      if (!named) {
-        throw CLI::ValidationError("--preset",
-                                   "'" + options.preset + "' is none of " + presetNameList());
-      }
-      options.levels = named->levels;
+int slotOption(const cli::CommandWords& words) {
+  const std::optional<std::string>& slot = words.value("--slot");
+  if (!slot) throw words.error("--slot is required");
+  return decimalOption(words, "--slot", *slot, 1, save::kSlotCount);
+}
+
+// The eight levels "L1,...,L8", each a decimal number up to its area's highest level.
+save::AreaLevels levelsOption(const cli::CommandWords& words, const std::string& text) {
+  std::vector<std::string> parts(1);
+  for (const char c : text) {
+    if (c == ',') {
+      parts.emplace_back();
+    } else {
+      parts.back() += c;
     }
-    if (levels->count() > 0) {
-      save::AreaLevels chosen{};
-      for (int area = 1; area <= save::kAreaCount; ++area) {
-        const int highest = catalogue::kFieldCounts[area - 1] - 1;
-        chosen[area - 1] = decimalOption("--levels (area " + std::to_string(area) + ")",
-                                         options.levelTexts[area - 1], 0, highest);
-      }
-      options.levels = chosen;
-    }
-    if (!options.noTech && !options.levels) {
-      throw CLI::RequiredError("--levels or --preset (unless --no-tech is given)");
-    }
-  });
+  }
+  if (parts.size() != save::kAreaCount) {
+    throw words.error("--levels: '" + text + "' is not eight levels separated by commas");
+  }
+  save::AreaLevels levels{};
+  for (int area = 1; area <= save::kAreaCount; ++area) {
+    const int highest = catalogue::kFieldCounts[area - 1] - 1;
+    levels[area - 1] = decimalOption(words, "--levels (area " + std::to_string(area) + ")",
+                                     parts[area - 1], 0, highest);
+  }
+  return levels;
+}
+
+PatchOptions patchOptions(const cli::CommandWords& words) {
+  PatchOptions options;
+  options.slot = slotOption(words);
+  const std::optional<std::string>& levels = words.value("--levels");
+  const std::optional<std::string>& preset = words.value("--preset");
+  if (levels && preset) throw words.error("--levels excludes --preset");
+  if (const std::optional<std::string>& cash = words.value("--cash")) {
+    options.cash = decimalOption(words, "--cash", *cash, 0, 64000);
+  }
+  options.noTech = words.given("--no-tech");
+  options.gameDir = folderOption(words, "--game-dir", "..");
+  if (preset) {
+    const auto named = catalogue::presetNamed(*preset);
+    if (!named) throw words.error("--preset: '" + *preset + "' is none of " + presetNameList());
+    options.levels = named->levels;
+  }
+  if (levels) options.levels = levelsOption(words, *levels);
+  if (!options.noTech && !options.levels) {
+    throw words.error("--levels or --preset (unless --no-tech is given) is required");
+  }
+  return options;
 }
 
 // The save of a slot as the commands find it.
@@ -166,43 +215,23 @@ void runPatch(const PatchOptions& options) {
   const save::SaveFile::Report report = save::runPatchCommand(
       inputs, *image, catalogue::TechTreeIds{}, fileio::pathFromUtf8(options.gameDir));
   for (const std::string& warning : report.warnings) {
-    std::cerr << "quorvane-cli: warning: " << warning << "\n";
+    printError("quorvane-cli: warning: " + warning + "\n");
   }
 }
 
-struct ShowOptions {
-  std::string slotText;
-  std::string gameDir = "..";
-  bool json = false;
-  int slot = 0;  // checked and converted
-};
-
-void addShowCommand(CLI::App& app, ShowOptions& options) {
-  CLI::App* show = app.add_subcommand(
-      "show",
-      "Print each player's cash and tech levels as one save slot records them; writes nothing.");
-  show->add_option("--slot", options.slotText, "Save slot 1-10 (10 is Auto Save, save10.gam)")
-      ->required();
-  show->add_option("--game-dir", options.gameDir, "Folder holding the saves (default: ..)");
-  show->add_flag("--json", options.json, "Print JSON instead of text");
-  show->callback([&options] {
-    options.slot = decimalOption("--slot", options.slotText, 1, save::kSlotCount);
-    requireFolder("--game-dir", options.gameDir);
-  });
-}
-
-void runShow(const ShowOptions& options, const std::filesystem::path& path) {
+void runShow(bool json, int slot, const std::filesystem::path& path) {
   auto image = std::make_unique_for_overwrite<save::SaveImage>();
   if (save::readSaveReadOnly(path, *image).fromJournal) {
-    std::cerr << "quorvane-cli: a patch of this save was cut short; showing the save as it was "
-                 "before that patch, which the next patch puts back\n";
+    printError(
+        "quorvane-cli: a patch of this save was cut short; showing the save as it was before "
+        "that patch, which the next patch puts back\n");
   }
   const int count = save::playerCount(*image);
   if (count > save::kMaxPlayers) throw save::EInvalidPlayerCount(count);
 
   const catalogue::TechTreeIds ids;
   std::string text = "players " + std::to_string(count) + "\n";
-  std::string json = "{\"slot\": " + std::to_string(options.slot) + ", \"players\": [";
+  std::string jsonText = "{\"slot\": " + std::to_string(slot) + ", \"players\": [";
   for (int player = 1; player <= count; ++player) {
     const int cash =
         (*image)[save::cashOffset(player)] | ((*image)[save::cashOffset(player) + 1] << 8);
@@ -220,53 +249,43 @@ void runShow(const ShowOptions& options, const std::filesystem::path& path) {
     const std::string caption(preset ? preset->caption : catalogue::kCustomCaption);
     text += "player " + std::to_string(player) + " cash " + std::to_string(cash) + " levels " +
             textLevels + " preset " + caption + "\n";
-    json += std::string(player > 1 ? ", " : "") + "{\"player\": " + std::to_string(player) +
-            ", \"cash\": " + std::to_string(cash) + ", \"levels\": [" + jsonLevels +
-            "], \"preset\": \"" + caption + "\"}";
+    jsonText += std::string(player > 1 ? ", " : "") + "{\"player\": " + std::to_string(player) +
+                ", \"cash\": " + std::to_string(cash) + ", \"levels\": [" + jsonLevels +
+                "], \"preset\": \"" + caption + "\"}";
   }
-  json += "]}\n";
-  std::cout << (options.json ? json : text);
-  finishOutput();
-}
-
-struct ListOptions {
-  std::string dir = ".";
-};
-
-void addListCommand(CLI::App& app, ListOptions& options) {
-  CLI::App* list = app.add_subcommand(
-      "list",
-      "Print the tech fields and techs of every area with their names, as the menus show them.");
-  list->add_option("--dir", options.dir,
-                   "Folder holding tech.txt and techfields.txt (default: the working folder)");
-  list->callback([&options] { requireFolder("--dir", options.dir); });
+  jsonText += "]}\n";
+  Output out;
+  out.write(json ? jsonText : text);
+  out.finish();
 }
 
 // Writes the name between double quotes, readable by scripts: printable ASCII stands as it is
 // but for the double quote and the backslash, which get a backslash; every other byte is
 // written as a backslash, x and two lower-case hex digits. Runs that need no escape go out
 // whole, so that a name of any length costs one pass and no copy.
-void writeQuoted(std::ostream& out, const std::string& name) {
+void writeQuoted(Output& out, std::string_view name) {
   static const char kHex[] = "0123456789abcdef";
   auto plain = [](unsigned char byte) {
     return byte >= 0x20 && byte <= 0x7E && byte != '"' && byte != '\\';
   };
-  out << '"';
+  out.write('"');
   std::size_t at = 0;
   while (at < name.size()) {
     std::size_t end = at;
     while (end < name.size() && plain(static_cast<unsigned char>(name[end]))) ++end;
-    out.write(name.data() + at, static_cast<std::streamsize>(end - at));
+    out.write(name.substr(at, end - at));
     if (end == name.size()) break;
     const auto byte = static_cast<unsigned char>(name[end]);
     if (byte == '"' || byte == '\\') {
-      out << '\\' << name[end];
+      const char escaped[] = {'\\', name[end]};
+      out.write(std::string_view(escaped, 2));
     } else {
-      out << "\\x" << kHex[byte >> 4] << kHex[byte & 0xF];
+      const char escaped[] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+      out.write(std::string_view(escaped, 4));
     }
     at = end + 1;
   }
-  out << '"';
+  out.write('"');
 }
 
 // The loader's window side, for a run without a window: nothing is shown.
@@ -278,111 +297,88 @@ class NoWindow final : public catalogue::LoaderTarget {
   void selectSaveSlot(int) override {}
 };
 
-void runList(const ListOptions& options) {
+// "1 0 field 5 ", "1 0 tech 1 66 ": the numbers that begin a line of the list.
+void writeNumbers(Output& out, std::initializer_list<int> numbers, std::string_view kind) {
+  std::size_t at = 0;
+  for (const int number : numbers) {
+    if (at == 2) {
+      out.write(kind);
+      out.write(' ');
+    }
+    out.write(number);
+    out.write(' ');
+    ++at;
+  }
+}
+
+void runList(const std::string& dir) {
   catalogue::Catalogue names;
   NoWindow noWindow;
-  catalogue::loadNameLists(names, noWindow, {}, fileio::pathFromUtf8(options.dir));
-  std::ostream& out = std::cout;
+  catalogue::loadNameLists(names, noWindow, {}, fileio::pathFromUtf8(dir));
+  Output out;
   for (int area = 1; area <= save::kAreaCount; ++area) {
     for (int level = 0; level < save::kLevelCount; ++level) {
       const catalogue::CatalogueEntry& field = names.fieldEntry(area, level);
       if (field.id == 0) continue;
-      out << area << ' ' << level << " field " << int{field.id} << ' ';
+      writeNumbers(out, {area, level, int{field.id}}, "field");
       writeQuoted(out, field.name);
-      out << '\n';
+      out.write('\n');
       for (int slot = 1; slot <= save::kTechSlotCount; ++slot) {
         const catalogue::CatalogueEntry& tech = names.techEntry(area, level, slot);
         if (tech.id == 0) continue;
-        out << area << ' ' << level << " tech " << slot << ' ' << int{tech.id} << ' ';
+        writeNumbers(out, {area, level, slot, int{tech.id}}, "tech");
         writeQuoted(out, tech.name);
-        out << '\n';
+        out.write('\n');
       }
     }
   }
-  finishOutput();
+  out.finish();
 }
 
-}  // namespace
+// "quorvane-cli: MESSAGE" and a pointer to the help of the command it is about.
+int usageError(const cli::UsageError& error) {
+  printError("quorvane-cli: " + error.message + "\nTry '" + error.command +
+             " --help' for more information.\n");
+  return kExitUsage;
+}
 
-int quorvane::cli::runCommandLine(int systemArgc, char** systemArgv) {
-  // A patch interrupted by the user or a log-off takes back what it did before the program ends.
-  fileio::interrupt::installCleanupHandlers();
-  fileio::printInUtf8();
-  std::vector<std::string> arguments = fileio::argumentsInUtf8(systemArgc, systemArgv);
-  std::vector<char*> argvInUtf8;
-  for (std::string& argument : arguments) argvInUtf8.push_back(argument.data());
-  argvInUtf8.push_back(nullptr);
-  const int argc = static_cast<int>(arguments.size());
-  char** argv = argvInUtf8.data();
-  std::ios::sync_with_stdio(false);
-  CLI::App app{"quorvane-cli: edits the research state and cash of the players in a saved game.",
-               "quorvane-cli"};
-  app.require_subcommand(1);
-  PatchOptions patchOptions;
-  addPatchCommand(app, patchOptions);
-  ListOptions listOptions;
-  addListCommand(app, listOptions);
-  ShowOptions showOptions;
-  addShowCommand(app, showOptions);
-  app.set_version_flag("--version", std::string("quorvane-cli ") + QUORVANE_VERSION);
+constexpr std::string_view kSummary =
+    "quorvane-cli: edits the research state and cash of the players in a saved game.";
 
-  // The command that was being parsed, for its usage: "quorvane-cli patch", or the tool.
-  auto commandName = [&app] {
-    std::string name = "quorvane-cli";
-    for (const CLI::App* sub : app.get_subcommands()) name += " " + sub->get_name();
-    return name;
-  };
-  auto unexpected = [](const std::string& extra) {
-    return (extra.rfind('-', 0) == 0 ? "unknown option '" : "unexpected argument '") + extra + "'";
-  };
-  auto usageError = [](const std::string& command, const std::string& message) {
-    std::cerr << "quorvane-cli: " << message << "\nTry '" << command
-              << " --help' for more information.\n";
-    return kExitUsage;
-  };
-  if (argc < 2) return usageError("quorvane-cli", "a command is required: patch, show or list");
-  const std::string first = argv[1];
-  if (first.empty() || first[0] != '-') {
-    if (first != "patch" && first != "show" && first != "list") {
-      return usageError("quorvane-cli", "unknown command '" + first + "'");
-    }
+// Runs one command on its words; its exit status.
+int runCommand(const cli::CommandSpec& command, std::span<const std::string> words) {
+  const std::optional<cli::CommandWords> read =
+      cli::readCommandWords(command, std::string(kProgram), words);
+  if (!read) {
+    Output out;
+    out.write(cli::commandHelp(command, kProgram));
+    out.finish();
+    return 0;
   }
-
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    const CLI::App* command = &app;
-    for (const CLI::App* sub : app.get_subcommands()) command = sub;
-    std::cout << (command == &app ? app.help() : command->help("quorvane-cli"));
-    return 0;
-  } catch (const CLI::CallForVersion&) {
-    std::cout << "quorvane-cli " << QUORVANE_VERSION << "\n";
-    return 0;
-  } catch (const CLI::CallForAllHelp&) {
-    std::cout << app.help("", CLI::AppFormatMode::All);
-    return 0;
-  } catch (const CLI::ParseError& e) {
-    // An unknown option says so first, whatever else is missing.
-    std::vector<CLI::App*> parsed = app.get_subcommands();
-    parsed.push_back(&app);
-    for (const CLI::App* command : parsed) {
-      const std::vector<std::string> extras = command->remaining();
-      if (!extras.empty()) return usageError(commandName(), unexpected(extras.front()));
-    }
-    return usageError(commandName(), e.what());
+  // Every argument is checked before any file is touched.
+  std::optional<PatchOptions> patch;
+  int showSlot = 0;
+  std::string folder;
+  if (command.name == "patch") {
+    patch = patchOptions(*read);
+  } else if (command.name == "show") {
+    showSlot = slotOption(*read);
+    folder = folderOption(*read, "--game-dir", "..");
+  } else {
+    folder = folderOption(*read, "--dir", ".");
   }
 
   // The file a failure that names none is about: the save of patch and show.
   std::filesystem::path subject;
   try {
-    if (app.got_subcommand("patch")) {
-      subject = saveOf(patchOptions.slot, patchOptions.gameDir);
-      runPatch(patchOptions);
-    }
-    if (app.got_subcommand("list")) runList(listOptions);
-    if (app.got_subcommand("show")) {
-      subject = saveOf(showOptions.slot, showOptions.gameDir);
-      runShow(showOptions, subject);
+    if (patch) {
+      subject = saveOf(patch->slot, patch->gameDir);
+      runPatch(*patch);
+    } else if (showSlot != 0) {
+      subject = saveOf(showSlot, folder);
+      runShow(read->given("--json"), showSlot, subject);
+    } else {
+      runList(folder);
     }
   } catch (const std::exception& e) {
     // The window's failure text (the message with a period appended), after the file.
@@ -390,9 +386,44 @@ int quorvane::cli::runCommandLine(int systemArgc, char** systemArgv) {
     if (const auto* io = dynamic_cast<const fileio::EInOutError*>(&e); io && !io->Path().empty()) {
       file = io->Path();
     }
-    std::cerr << "quorvane-cli: " << (file.empty() ? "" : fileio::utf8Of(file) + ": ") << e.what()
-              << ".\n";
+    printError("quorvane-cli: " + (file.empty() ? "" : fileio::utf8Of(file) + ": ") + e.what() +
+               ".\n");
     return kExitFailure;
   }
   return 0;
+}
+
+}  // namespace
+
+int quorvane::cli::runCommandLine(int argc, char** argv) {
+  // A patch interrupted by the user or a log-off takes back what it did before the program ends.
+  fileio::interrupt::installCleanupHandlers();
+  fileio::printInUtf8();
+  const std::vector<std::string> arguments = fileio::argumentsInUtf8(argc, argv);
+  const std::string program(kProgram);
+  try {
+    if (arguments.size() < 2) {
+      throw UsageError{program, "a command is required: patch, show or list"};
+    }
+    const std::string& first = arguments[1];
+    if (first == "-h" || first == "--help" || first == "--version") {
+      Output out;
+      out.write(first == "--version" ? program + " " + QUORVANE_VERSION + "\n"
+                                     : programHelp(kProgram, kSummary, kCommands));
+      out.finish();
+      return 0;
+    }
+    if (first.starts_with("-")) throw UsageError{program, "unknown option '" + first + "'"};
+    for (const CommandSpec& command : kCommands) {
+      if (command.name == first) {
+        return runCommand(command, std::span(arguments).subspan(2));
+      }
+    }
+    throw UsageError{program, "unknown command '" + first + "'"};
+  } catch (const UsageError& error) {
+    return usageError(error);
+  } catch (const EOutputError& error) {
+    printError(std::string("quorvane-cli: ") + error.what() + ".\n");
+    return kExitFailure;
+  }
 }

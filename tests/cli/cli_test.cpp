@@ -75,10 +75,17 @@ TEST_F(CliTest, NoTechWritesTheSaveBackUnchangedAndGameDirPointsElsewhere) {
   fs::create_directory(game / "other");
   const auto before = makeSave(2, 2);
   writeBytes(game / "other" / "save10.gam", before);
-  const ProcessResult r =
-      cli({"patch", "--slot", "10", "--no-tech", "--cash", "500", "--game-dir", "../other"});
-  EXPECT_EQ(r.exitStatus, 0) << r.err;
-  EXPECT_EQ(readBytes(game / "other" / "save10.gam"), before);
+  // Each value either as the next word or after an equals sign.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"patch", "--slot", "10", "--no-tech", "--cash", "500",
+                                 "--game-dir", "../other"},
+        std::vector<std::string>{"patch", "--slot=10", "--no-tech", "--cash=500",
+                                 "--game-dir=../other"}}) {
+    const ProcessResult r = cli(args);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(readBytes(game / "other" / "save10.gam"), before);
+  }
+  EXPECT_FALSE(fs::exists(game / "save10.gam"));
 }
 
 TEST_F(CliTest, FailedFileStepPrintsTheFailureTextAndExitsWithOne) {
@@ -167,6 +174,12 @@ TEST_F(CliTest, BadArgumentsGiveUsageAndExitWithTwo) {
       {"patch", "--slot", "1"},
       {"patch", "--levels", "0,0,0,0,0,0,0,0"},
       {"patch", "--slot", "1", "--no-tech", "--bogus"},
+      {"patch", "--slot", "1", "--slot", "2", "--no-tech"},
+      {"patch", "--slot", "1", "--levels", "0,0,0,0,0,0,0,0", "--preset", "average"},
+      {"patch", "--no-tech", "--slot"},
+      {"patch", "--slot=1", "--no-tech=yes"},
+      {"show", "--slot", "1", "extra"},
+      {"show", "--slot", "1", "-"},
       {"frobnicate"},
       {},
   };

@@ -1,0 +1,96 @@
+// SPDX-License-Identifier: MIT
+#include "cli/arguments.h"
+
+#include <algorithm>
+
+namespace quorvane::cli {
+
+namespace {
+
+constexpr std::size_t kHelpColumn = 30;
+
+bool asksForHelp(std::string_view word) {
+  return word == "-h" || word == "--help";
+}
+
+// "  --slot N                    Save slot 1-10", the help on a line of its own when the
+// option's part reaches the help's column.
+void appendOptionLine(std::string& text, std::string_view left, std::string_view help) {
+  std::string line = "  " + std::string(left);
+  if (line.size() + 1 > kHelpColumn) {
+    text += line + "\n";
+    line.clear();
+  }
+  line.resize(kHelpColumn, ' ');
+  text += line + std::string(help) + "\n";
+}
+
+}  // namespace
+
+std::size_t CommandWords::indexOf(std::string_view option) const {
+  const auto& options = spec_->options;
+  const auto found = std::find_if(options.begin(), options.end(),
+                                  [option](const OptionSpec& spec) { return spec.name == option; });
+  return static_cast<std::size_t>(found - options.begin());
+}
+
+const std::optional<std::string>& CommandWords::value(std::string_view option) const {
+  return values_.at(indexOf(option));
+}
+
+std::optional<CommandWords> readCommandWords(const CommandSpec& spec, std::string program,
+                                             std::span<const std::string> words) {
+  CommandWords read(spec, std::move(program));
+  for (std::size_t i = 0; i < words.size(); ++i) {
+    const std::string& word = words[i];
+    if (asksForHelp(word)) return std::nullopt;
+    if (!word.starts_with("-") || word == "-") {
+      throw read.error("unexpected argument '" + word + "'");
+    }
+    const std::size_t equals = word.find('=');
+    const std::string_view name = std::string_view(word).substr(0, equals);
+    const std::size_t index = read.indexOf(name);
+    if (index == spec.options.size()) throw read.error("unknown option '" + word + "'");
+    const OptionSpec& option = spec.options[index];
+    if (read.values_[index]) throw read.error(std::string(name) + " is given more than once");
+    if (option.valueName.empty()) {
+      if (equals != std::string::npos) throw read.error(std::string(name) + " takes no value");
+      read.values_[index] = "";
+    } else if (equals != std::string::npos) {
+      read.values_[index] = word.substr(equals + 1);
+    } else if (i + 1 < words.size()) {
+      // The next word is the value whatever it looks like: "--cash -1" is a wrong cash, and a
+      // folder may begin with a dash.
+      read.values_[index] = words[++i];
+    } else {
+      throw read.error(std::string(name) + " needs a value: " + std::string(name) + " " +
+                       std::string(option.valueName));
+    }
+  }
+  return read;
+}
+
+std::string commandHelp(const CommandSpec& spec, std::string_view program) {
+  std::string text = std::string(spec.summary) + "\nUsage: " + std::string(program) + " " +
+                     std::string(spec.name) + " [OPTIONS]\n\nOptions:\n";
+  appendOptionLine(text, "-h,--help", "Print this help message and exit");
+  for (const OptionSpec& option : spec.options) {
+    std::string left(option.name);
+    if (!option.valueName.empty()) left += " " + std::string(option.valueName);
+    appendOptionLine(text, left, option.help);
+  }
+  return text;
+}
+
+std::string programHelp(std::string_view program, std::string_view summary,
+                        std::span<const CommandSpec> commands) {
+  std::string text = std::string(summary) + "\nUsage: " + std::string(program) +
+                     " [OPTIONS] COMMAND [COMMAND OPTIONS]\n\nOptions:\n";
+  appendOptionLine(text, "-h,--help", "Print this help message and exit");
+  appendOptionLine(text, "--version", "Display program version information and exit");
+  text += "\nCommands (\"" + std::string(program) + " COMMAND --help\" tells of each):\n";
+  for (const CommandSpec& command : commands) appendOptionLine(text, command.name, command.summary);
+  return text;
+}
+
+}  // namespace quorvane::cli
