@@ -1,8 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Runs two commands alternately, each many times, and prints the median wall time of each and
-// their ratio: the pairing cancels the drift of a busy machine.
+// their ratio: the pairing cancels the drift of a busy machine. Their standard output goes to
+// /dev/null.
 //   quorvane_paired_commands RUNS -- COMMAND A... -- COMMAND B...
 
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +21,10 @@ double runOnce(std::vector<char*>& argv) {
   const auto start = std::chrono::steady_clock::now();
   const pid_t pid = ::fork();
   if (pid == 0) {
+    // What the commands print is not what is timed: it goes nowhere, as it would to a file
+    // already cached.
+    const int null = ::open("/dev/null", O_WRONLY);
+    if (null >= 0) ::dup2(null, 1);
     ::execv(argv[0], argv.data());
     ::_exit(127);
   }

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 namespace quorvane::catalogue {
 
 namespace {
-constexpr std::size_t kBufferSize = 1 << 16;
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kEndOfText = 26;
@@ -24,6 +24,7 @@ bool NameListFile::fill() {
   if (pos_ < end_) return true;
   if (noMoreData_) return false;
   const std::size_t n = file_.readAt(buffer_.data(), buffer_.size(), fileOffset_);
+  bufferOffset_ = fileOffset_;
   fileOffset_ += n;
   pos_ = 0;
   end_ = n;
@@ -37,41 +38,78 @@ bool NameListFile::fill() {
   return pos_ < end_;
 }
 
-std::string NameListFile::readLine() {
-  std::string line;
-  if (!fill()) return line;
+NameListFile::ScannedLine NameListFile::scanLine() {
+  if (!fill()) return {{bufferOffset_ + pos_, 0}, buffer_.data() + pos_, false};
   const char* start = buffer_.data() + pos_;
   const std::size_t available = end_ - pos_;
+  const std::uint64_t lineStart = bufferOffset_ + pos_;
   if (const auto* cr = static_cast<const char*>(std::memchr(start, kCarriageReturn, available))) {
-    line.assign(start, static_cast<std::size_t>(cr - start));
-    pos_ += static_cast<std::size_t>(cr - start) + 1;
-  } else if (noMoreData_) {
-    // The data ends within this buffer, and so does the line.
-    line.assign(start, available);
-    pos_ = end_;
-    return line;
-  } else {
-    // A line that runs past the buffer: its end is found first, then the line is read once
-    // into a string of exactly its length, so that it costs its own size in memory and is
-    // copied once, however long it is.
-    const std::uint64_t lineStart = fileOffset_ - available;
-    std::size_t length = available;
-    bool ended = false;
-    pos_ = end_;
-    while (!ended && fill()) {
-      const char* chunk = buffer_.data() + pos_;
-      const auto* cr = static_cast<const char*>(std::memchr(chunk, kCarriageReturn, end_ - pos_));
-      const std::size_t taken = cr ? static_cast<std::size_t>(cr - chunk) : end_ - pos_;
-      length += taken;
-      pos_ += taken + (cr ? 1 : 0);
-      ended = cr != nullptr;
-    }
-    line.resize(length);
-    line.resize(file_.readAt(line.data(), length, lineStart));
-    if (!ended) return line;
+    const auto length = static_cast<std::size_t>(cr - start);
+    pos_ += length + 1;
+    return {{lineStart, length}, start, true};
   }
+  if (noMoreData_) {
+    // The data ends within this buffer, and so does the line.
+    pos_ = end_;
+    return {{lineStart, available}, start, false};
+  }
+  // A line that runs past the buffer: scanned on, buffer by buffer, to its end.
+  std::uint64_t length = available;
+  bool ended = false;
+  pos_ = end_;
+  while (!ended && fill()) {
+    const char* chunk = buffer_.data() + pos_;
+    const auto* cr = static_cast<const char*>(std::memchr(chunk, kCarriageReturn, end_ - pos_));
+    const std::size_t taken = cr ? static_cast<std::size_t>(cr - chunk) : end_ - pos_;
+    length += taken;
+    pos_ += taken + (cr ? 1 : 0);
+    ended = cr != nullptr;
+  }
+  return {{lineStart, length}, nullptr, ended};
+}
+
+void NameListFile::skipLineFeed() {
   if (fill() && buffer_[pos_] == kLineFeed) ++pos_;
+}
+
+std::string NameListFile::readLongLine(LineSpan span) {
+  // Read once into a string of exactly its length, so that it costs its own size in memory
+  // and is copied once, however long it is.
+  std::string line;
+  const auto length = static_cast<std::size_t>(span.length);
+  line.reserve(length);
+  fileio::preferLargePages(line.data(), length);
+  line.resize(length);
+  line.resize(file_.readAt(line.data(), length, span.offset));
   return line;
+}
+
+std::string NameListFile::readLine() {
+  const ScannedLine scanned = scanLine();
+  std::string line = scanned.bytes
+                         ? std::string(scanned.bytes, static_cast<std::size_t>(scanned.span.length))
+                         : readLongLine(scanned.span);
+  if (scanned.ended) skipLineFeed();
+  return line;
+}
+
+LineSpan NameListFile::skipLine() {
+  const ScannedLine scanned = scanLine();
+  if (scanned.ended) skipLineFeed();
+  return scanned.span;
+}
+
+void NameListFile::readSpan(LineSpan span, const std::function<void(std::string_view)>& sink) {
+  const std::size_t size =
+      static_cast<std::size_t>(std::min<std::uint64_t>(span.length, kBufferSize));
+  const auto piece = std::make_unique_for_overwrite<char[]>(size);
+  for (std::uint64_t done = 0; done < span.length;) {
+    const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(span.length - done, size));
+    const std::size_t got = file_.readAt(piece.get(), want, span.offset + done);
+    if (got == 0) return;  // the file was cut short since it was scanned
+    sink(std::string_view(piece.get(), got));
+    done += got;
+  }
 }
 
 void NameListFile::skipRest() {

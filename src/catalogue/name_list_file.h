@@ -4,7 +4,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "fileio/file.h"
@@ -18,13 +20,27 @@ namespace quorvane::catalogue {
 //   first;
 // - a line of any length is read whole; reading past the end gives empty lines.
 // Every OS call is checked; a failure raises EInOutError with the OS error's code.
+// Where a line's bytes lie in its file: `length` bytes from `offset`.
+struct LineSpan {
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;
+};
+
 class NameListFile {
  public:
+  // What the file reads at a time; a line longer than this is scanned first, then read once.
+  static constexpr std::size_t kBufferSize = std::size_t{1} << 18;
+
   // Opens `path`, or the entry of its folder whose name matches it ignoring case.
   static NameListFile open(const std::filesystem::path& path);
 
   // Reads one line and its line end.
   std::string readLine();
+  // Reads past one line and its line end, keeping only where the line lies.
+  LineSpan skipLine();
+  // Hands the bytes of a line found before to `sink`, in order, in pieces no longer than the
+  // buffer: a line of any length costs the buffer's size in memory.
+  void readSpan(LineSpan span, const std::function<void(std::string_view)>& sink);
   // Reads past the rest of the data without keeping it, in constant memory.
   void skipRest();
   // True when the next byte is the end of the data or a byte 26.
@@ -33,13 +49,29 @@ class NameListFile {
 
  private:
   explicit NameListFile(fileio::File file);
+  // A line as scanning finds it: where it lies, its bytes while they are in the buffer (until
+  // the next fill; none for a line that ran past the buffer), and whether a carriage return
+  // ended it.
+  struct ScannedLine {
+    LineSpan span;
+    const char* bytes = nullptr;
+    bool ended = false;
+  };
+
   // Makes at least one byte of data available; false at the end of the data.
   bool fill();
+  // Moves past one line, not past the line feed that may follow its carriage return.
+  ScannedLine scanLine();
+  // Moves past a line feed right after a line's carriage return.
+  void skipLineFeed();
+  // Reads a line that ran past the buffer into a string of exactly its length.
+  std::string readLongLine(LineSpan span);
 
   fileio::File file_;
   std::vector<char> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
+  std::uint64_t bufferOffset_ = 0;  // where buffer_[0] lies in the file
   std::uint64_t fileOffset_ = 0;
   bool noMoreData_ = false;  // the file's end or a byte 26 lies at end_
 };

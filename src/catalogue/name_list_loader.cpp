@@ -72,4 +72,31 @@ void loadNameLists(Catalogue& catalogue, LoaderTarget& target,
   target.selectSaveSlot(0);
 }
 
+namespace {
+
+// Line k of the file names id k. The rest of "tech.txt" is read past as loadNameLists reads
+// it, so that both fail alike; "techfields.txt" is read no further than its names.
+template <std::size_t N>
+NameListFile indexLines(const std::filesystem::path& path, std::array<LineSpan, N>& lines,
+                        bool readPastTheRest) {
+  NameListFile file = NameListFile::open(path);
+  for (std::size_t k = 1; k < N; ++k) lines[k] = file.skipLine();
+  if (readPastTheRest) file.skipRest();
+  return file;
+}
+
+}  // namespace
+
+NameListIndex::NameListIndex(const std::filesystem::path& folder)
+    : techFile_(indexLines(folder / kTechFileName, techLines_, true)),
+      fieldFile_(indexLines(folder / kFieldFileName, fieldLines_, false)) {}
+
+void NameListIndex::techName(std::uint8_t id, const std::function<void(std::string_view)>& sink) {
+  if (id < techLines_.size()) techFile_.readSpan(techLines_[id], sink);
+}
+
+void NameListIndex::fieldName(std::uint8_t id, const std::function<void(std::string_view)>& sink) {
+  if (id < fieldLines_.size()) fieldFile_.readSpan(fieldLines_[id], sink);
+}
+
 }  // namespace quorvane::catalogue

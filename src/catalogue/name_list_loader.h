@@ -3,9 +3,12 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 
 #include "catalogue/catalogue.h"
+#include "catalogue/name_list_file.h"
 
 namespace quorvane::catalogue {
 
@@ -36,5 +39,27 @@ inline const std::filesystem::path kFieldFileName = "techfields.txt";
 void loadNameLists(Catalogue& catalogue, LoaderTarget& target,
                    const std::array<int, kAreaCount>& initialLevels,
                    const std::filesystem::path& folder = {});
+
+// The names of the ids as loadNameLists reads them from the same two files, kept as where each
+// lies in its file rather than as text, so that names of any length can be handed on without
+// ever being held whole: for printing every name of the tree.
+class NameListIndex {
+ public:
+  // Reads "tech.txt" and then "techfields.txt" in `folder` (each found ignoring case) past every
+  // line; a failed file step raises EInOutError.
+  explicit NameListIndex(const std::filesystem::path& folder = {});
+
+  // Hands the name of tech `id` (field `id`) to `sink` in pieces, in order; id 0 has the
+  // empty name.
+  void techName(std::uint8_t id, const std::function<void(std::string_view)>& sink);
+  void fieldName(std::uint8_t id, const std::function<void(std::string_view)>& sink);
+
+ private:
+  // Filled by the files' constructors, so declared before them.
+  std::array<LineSpan, kTechNameSlots + 1> techLines_{};
+  std::array<LineSpan, kFieldNameLines + 1> fieldLines_{};
+  NameListFile techFile_;
+  NameListFile fieldFile_;
+};
 
 }  // namespace quorvane::catalogue

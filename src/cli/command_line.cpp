@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -97,7 +98,6 @@ class Output {
     }
   }
   void write(char c) { write(std::string_view(&c, 1)); }
-  void write(int number) { write(std::string_view(std::to_string(number))); }
 
   // Flushes standard output; fails when any of it could not be written.
   void finish() {
@@ -259,25 +259,41 @@ void runShow(bool json, int slot, const std::filesystem::path& path) {
   out.finish();
 }
 
-// Writes the name between double quotes, readable by scripts: printable ASCII stands as it is
-// but for the double quote and the backslash, which get a backslash; every other byte is
-// written as a backslash, x and two lower-case hex digits. Runs that need no escape go out
-// whole, so that a name of any length costs one pass and no copy.
-void writeQuoted(Output& out, std::string_view name) {
+// Whether none of the 64 bytes at `bytes` needs an escape in a quoted name. Sixteen at a time
+// with the compiler's vector types: a name can be a hundred megabytes long, and a byte at a
+// time would cost more than reading it.
+bool plainSixtyFour(const char* bytes) {
+  using Sixteen = unsigned char __attribute__((vector_size(16)));
+  Sixteen escaped{};
+  for (std::size_t at = 0; at < 64; at += sizeof(Sixteen)) {
+    Sixteen x;
+    std::memcpy(&x, bytes + at, sizeof x);
+    escaped |= reinterpret_cast<Sixteen>((x - 0x20 > 0x5E) | (x == '"') | (x == '\\'));
+  }
+  std::uint64_t halves[2];
+  std::memcpy(halves, &escaped, sizeof halves);
+  return (halves[0] | halves[1]) == 0;
+}
+
+// Writes a piece of a name as it stands between double quotes, readable by scripts: printable
+// ASCII stands as it is but for the double quote and the backslash, which get a backslash;
+// every other byte is written as a backslash, x and two lower-case hex digits. Runs that need
+// no escape go out whole, so that a name of any length costs one pass and no copy.
+void writeEscaped(Output& out, std::string_view piece) {
   static const char kHex[] = "0123456789abcdef";
   auto plain = [](unsigned char byte) {
     return byte >= 0x20 && byte <= 0x7E && byte != '"' && byte != '\\';
   };
-  out.write('"');
   std::size_t at = 0;
-  while (at < name.size()) {
+  while (at < piece.size()) {
     std::size_t end = at;
-    while (end < name.size() && plain(static_cast<unsigned char>(name[end]))) ++end;
-    out.write(name.substr(at, end - at));
-    if (end == name.size()) break;
-    const auto byte = static_cast<unsigned char>(name[end]);
+    while (end + 64 <= piece.size() && plainSixtyFour(piece.data() + end)) end += 64;
+    while (end < piece.size() && plain(static_cast<unsigned char>(piece[end]))) ++end;
+    out.write(piece.substr(at, end - at));
+    if (end == piece.size()) break;
+    const auto byte = static_cast<unsigned char>(piece[end]);
     if (byte == '"' || byte == '\\') {
-      const char escaped[] = {'\\', name[end]};
+      const char escaped[] = {'\\', piece[end]};
       out.write(std::string_view(escaped, 2));
     } else {
       const char escaped[] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
@@ -285,50 +301,31 @@ void writeQuoted(Output& out, std::string_view name) {
     }
     at = end + 1;
   }
-  out.write('"');
-}
-
-// The loader's window side, for a run without a window: nothing is shown.
-class NoWindow final : public catalogue::LoaderTarget {
- public:
-  void appendTechLine(const std::string&) override {}
-  void appendAreaItem(int, const std::string&) override {}
-  void selectAreaItem(int, int) override {}
-  void selectSaveSlot(int) override {}
-};
-
-// "1 0 field 5 ", "1 0 tech 1 66 ": the numbers that begin a line of the list.
-void writeNumbers(Output& out, std::initializer_list<int> numbers, std::string_view kind) {
-  std::size_t at = 0;
-  for (const int number : numbers) {
-    if (at == 2) {
-      out.write(kind);
-      out.write(' ');
-    }
-    out.write(number);
-    out.write(' ');
-    ++at;
-  }
 }
 
 void runList(const std::string& dir) {
-  catalogue::Catalogue names;
-  NoWindow noWindow;
-  catalogue::loadNameLists(names, noWindow, {}, fileio::pathFromUtf8(dir));
+  catalogue::NameListIndex names(fileio::pathFromUtf8(dir));
   Output out;
+  // "1 0 field 5 \"Name\"", "1 0 tech 1 66 \"Name\"": the name copied from its file as it is
+  // written, never held whole.
+  auto writeLine = [&out](const std::string& numbers, const auto& readName) {
+    out.write(numbers);
+    out.write('"');
+    readName([&out](std::string_view piece) { writeEscaped(out, piece); });
+    out.write("\"\n");
+  };
   for (int area = 1; area <= save::kAreaCount; ++area) {
     for (int level = 0; level < save::kLevelCount; ++level) {
-      const catalogue::CatalogueEntry& field = names.fieldEntry(area, level);
-      if (field.id == 0) continue;
-      writeNumbers(out, {area, level, int{field.id}}, "field");
-      writeQuoted(out, field.name);
-      out.write('\n');
+      const std::uint8_t field = catalogue::techtree::fieldId(area, level);
+      if (field == 0) continue;
+      const std::string place = std::to_string(area) + " " + std::to_string(level);
+      writeLine(place + " field " + std::to_string(field) + " ",
+                [&](const auto& sink) { names.fieldName(field, sink); });
       for (int slot = 1; slot <= save::kTechSlotCount; ++slot) {
-        const catalogue::CatalogueEntry& tech = names.techEntry(area, level, slot);
-        if (tech.id == 0) continue;
-        writeNumbers(out, {area, level, slot, int{tech.id}}, "tech");
-        writeQuoted(out, tech.name);
-        out.write('\n');
+        const std::uint8_t tech = catalogue::techtree::techId(area, level, slot);
+        if (tech == 0) continue;
+        writeLine(place + " tech " + std::to_string(slot) + " " + std::to_string(tech) + " ",
+                  [&](const auto& sink) { names.techName(tech, sink); });
       }
     }
   }

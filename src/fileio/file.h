@@ -118,6 +118,12 @@ std::string utf8Of(const std::filesystem::path& path);
 // folder named in any script reaches us whole; elsewhere `argv` itself.
 std::vector<std::string> argumentsInUtf8(int argc, char** argv);
 
+// Asks the system to back a large buffer that is about to be filled with large pages where it
+// has them, so that filling it takes one page fault per 2 MiB instead of one per 4 KiB; the
+// faults, not the copying, are most of the time of reading a long line. A hint: nothing
+// changes where the system has no such pages, nor for a buffer smaller than one.
+void preferLargePages(void* buffer, std::size_t size) noexcept;
+
 // Makes the console show what the program prints in UTF-8 (Windows); nothing elsewhere.
 void printInUtf8();
 

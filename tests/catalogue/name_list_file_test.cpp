@@ -31,6 +31,29 @@ Lines readToEnd(const std::string& bytes) {
   return lines;
 }
 
+// The same lines found with skipLine and then read with readSpan, as `quorvane-cli list` reads
+// them.
+Lines readToEndBySpans(const std::string& bytes) {
+  TempDir dir;
+  writeText(dir / "list.txt", bytes);
+  NameListFile file = NameListFile::open(dir / "list.txt");
+  std::vector<LineSpan> spans;
+  do {
+    spans.push_back(file.skipLine());
+  } while (!file.atEnd());
+  Lines lines;
+  for (const LineSpan& span : spans) {
+    std::string line;
+    file.readSpan(span, [&line](std::string_view piece) {
+      EXPECT_LE(piece.size(), NameListFile::kBufferSize);
+      line += piece;
+    });
+    lines.push_back(line);
+  }
+  file.close();
+  return lines;
+}
+
 // Reads like "techfields.txt": exactly `count` lines, no end-of-file test.
 Lines readCount(const std::string& bytes, int count) {
   TempDir dir;
@@ -44,8 +67,8 @@ Lines readCount(const std::string& bytes, int count) {
 
 TEST(NameListFile, LineRules) {
   const std::string longLine(300, 'x');
-  const std::string bufferSized(65535,
-                                'y');  // its CR ends the first buffer, its LF starts the next
+  // Its CR ends the first buffer, its LF starts the next.
+  const std::string bufferSized(NameListFile::kBufferSize - 1, 'y');
   const struct {
     const char* name;
     std::string bytes;
@@ -80,7 +103,10 @@ TEST(NameListFile, LineRules) {
                      "C\r\nD",
        {bufferSized, "B"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(readToEnd(c.bytes), c.lines) << c.name;
+  for (const auto& c : cases) {
+    EXPECT_EQ(readToEnd(c.bytes), c.lines) << c.name;
+    EXPECT_EQ(readToEndBySpans(c.bytes), c.lines) << c.name;
+  }
 }
 
 TEST(NameListFile, ReadingACountGivesEmptyLinesPastTheEnd) {
@@ -120,7 +146,8 @@ TEST(NameListFile, SkippingTheRestStopsAtTheEndOfTheData) {
 }
 
 TEST(NameListFile, LongLinesAreReadWholeUpToTheirEnd) {
-  const std::string big(200'000, 'b');
+  // Longer than two buffers, so that it is read in three pieces.
+  const std::string big(2 * NameListFile::kBufferSize + 1000, 'b');
   const struct {
     std::string bytes;
     std::vector<std::string> lines;
@@ -130,7 +157,10 @@ TEST(NameListFile, LongLinesAreReadWholeUpToTheirEnd) {
       {big + "\x1a" + big, {big}},
       {"a\r\n" + big + "\rc", {"a", big, "c"}},
   };
-  for (const auto& c : cases) EXPECT_EQ(readToEnd(c.bytes), c.lines);
+  for (const auto& c : cases) {
+    EXPECT_EQ(readToEnd(c.bytes), c.lines);
+    EXPECT_EQ(readToEndBySpans(c.bytes), c.lines);
+  }
 }
 
 TEST(NameListFile, FoundIgnoringCaseAndMissingGivesFileNotFound) {

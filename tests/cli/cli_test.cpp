@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -233,6 +234,76 @@ TEST_F(CliTest, ListPrintsTheMenusWithTheirTechsAndEscapedNames) {
   fs::copy(tool() / "techfields.txt", game / "names" / "techfields.txt");
   fs::copy(tool() / "TECH.TXT", game / "names" / "tech.txt");
   EXPECT_EQ(runProcess({QUORVANE_CLI, "list", "--dir", "names"}, game.path()).out, r.out);
+}
+
+// A name as list writes it, byte by byte: the rule written out once more, independently.
+std::string quotedByteByByte(const std::string& name) {
+  std::string quoted = "\"";
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte == '"' || byte == '\\') {
+      quoted += {'\\', c};
+    } else if (byte >= 0x20 && byte <= 0x7E) {
+      quoted += c;
+    } else {
+      static const char kHex[] = "0123456789abcdef";
+      quoted += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
+    }
+  }
+  return quoted + "\"";
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitizer = true;
+#elif defined(__has_feature)
+constexpr bool kAddressSanitizer = __has_feature(address_sanitizer);
+#else
+constexpr bool kAddressSanitizer = false;
+#endif
+
+// A name longer than the memory the tool may use is copied from its file as it is written:
+// long plain runs, and every byte but the line end and Ctrl-Z at places that fall on and
+// beside every boundary the copying may use.
+TEST_F(CliTest, ListCopiesANameLongerThanItsMemoryWithoutHoldingIt) {
+  if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer needs more address space";
+  constexpr std::size_t kNameSize = 64u << 20;
+  constexpr rlim_t kAddressSpace = 48u << 20;
+  std::string name(kNameSize, 'A');
+  int next = 0;
+  for (std::size_t at = 4099; at < kNameSize; at += 4099 * 97) {
+    do next = (next + 1) % 256;
+    while (next == '\r' || next == 26);
+    name[at] = static_cast<char>(next);
+  }
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte != '\r' && byte != 26) name[kNameSize - 300 + byte] = static_cast<char>(byte);
+  }
+  std::string techs = name + "\r\n";
+  for (int i = 2; i <= 205; ++i) techs += "Tech " + std::to_string(i) + "\r\n";
+  testing::writeText(tool() / "tech.txt", techs);
+  std::string fields;
+  for (int i = 1; i <= 83; ++i) fields += "Field " + std::to_string(i) + "\r\n";
+  testing::writeText(tool() / "techfields.txt", fields);
+  techs.clear();
+
+  // Tech 1 is the first tech of area 3, level 8, and has no other place.
+  const fs::path out = game / "list.out";
+  const int status = testing::runInChild([&] {
+    const rlimit limit{kAddressSpace, kAddressSpace};
+    const int file = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (file < 0 || ::dup2(file, 1) < 0 || ::chdir(tool().c_str()) != 0) return 200;
+    if (::setrlimit(RLIMIT_AS, &limit) != 0) return 201;
+    ::execl(QUORVANE_CLI, QUORVANE_CLI, "list", static_cast<char*>(nullptr));
+    return 202;
+  });
+  ASSERT_EQ(status, 0);
+  const std::vector<std::uint8_t> bytes = readBytes(out);
+  const std::string printed(bytes.begin(), bytes.end());
+  const std::string line = "3 8 tech 1 1 " + quotedByteByByte(name) + "\n";
+  const std::size_t at = printed.find("3 8 tech 1 1 ");
+  ASSERT_NE(at, std::string::npos);
+  EXPECT_TRUE(printed.compare(at, line.size(), line) == 0);
+  EXPECT_EQ(std::count(printed.begin(), printed.end(), '\n'), 268);
 }
 
 TEST_F(CliTest, ListWithoutNameListsFailsLikeTheWindow) {

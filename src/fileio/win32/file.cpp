@@ -219,6 +219,9 @@ std::vector<std::string> argumentsInUtf8(int, char**) {
   return arguments;
 }
 
+// Large pages on Windows need a privilege users do not hold.
+void preferLargePages(void*, std::size_t) noexcept {}
+
 void printInUtf8() {
   ::SetConsoleOutputCP(CP_UTF8);
 }
