@@ -15,7 +15,6 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/catalogue.h"
 #include "catalogue/name_list_loader.h"
 #include "catalogue/presets.h"
 #include "catalogue/tech_tree.h"
@@ -93,6 +92,7 @@ class Output {
  public:
   void write(std::string_view text) {
     if (text.empty()) return;
+    errno = 0;
     if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() && error_ == 0) {
       error_ = errno != 0 ? errno : EIO;
     }
@@ -371,7 +371,7 @@ int runCommand(const cli::CommandSpec& command, std::span<const std::string> wor
     if (patch) {
       subject = saveOf(patch->slot, patch->gameDir);
       runPatch(*patch);
-    } else if (showSlot != 0) {
+    } else if (command.name == "show") {
       subject = saveOf(showSlot, folder);
       runShow(read->given("--json"), showSlot, subject);
     } else {
