@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Arbitrary bytes for both name list files: the first two bytes say how much of the rest is
 // "tech.txt", the remainder is "techfields.txt". The loader must take any bytes without
-// crashing, keep its line rules and fill the menus with exactly the fields of the tree.
+// crashing, keep its line rules and fill the menus with exactly the fields of the tree; the
+// index that `list` reads must find every name as the loader does.
 
 #include <cstdint>
 #include <cstdlib>
@@ -50,6 +51,26 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (window.items[area - 1] != kFieldCounts[area - 1]) std::abort();
     for (int level = 0; level < 13; ++level) {
       if (catalogue.fieldId(area, level) != techtree::fieldId(area, level)) std::abort();
+    }
+  }
+  NameListIndex index(folder / "tool");
+  auto named = [](auto readName) {
+    std::string name;
+    readName([&name](std::string_view piece) { name += piece; });
+    return name;
+  };
+  for (int area = 1; area <= 8; ++area) {
+    for (int level = 0; level < 13; ++level) {
+      const CatalogueEntry& field = catalogue.fieldEntry(area, level);
+      if (named([&](const auto& sink) { index.fieldName(field.id, sink); }) != field.name) {
+        std::abort();
+      }
+      for (int slot = 1; slot <= kTechSlotCount; ++slot) {
+        const CatalogueEntry& tech = catalogue.techEntry(area, level, slot);
+        if (named([&](const auto& sink) { index.techName(tech.id, sink); }) != tech.name) {
+          std::abort();
+        }
+      }
     }
   }
   return 0;

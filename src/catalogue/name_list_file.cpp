@@ -13,7 +13,10 @@ constexpr char kLineFeed = '\n';
 constexpr char kEndOfText = 26;
 }  // namespace
 
-NameListFile::NameListFile(fileio::File file) : file_(std::move(file)), buffer_(kBufferSize) {}
+// The buffer is not cleared: every byte of it is read into before it is looked at, and only
+// the pages a read reaches are ever touched.
+NameListFile::NameListFile(fileio::File file)
+    : file_(std::move(file)), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 NameListFile NameListFile::open(const std::filesystem::path& path) {
   return NameListFile(
@@ -23,24 +26,24 @@ NameListFile NameListFile::open(const std::filesystem::path& path) {
 bool NameListFile::fill() {
   if (pos_ < end_) return true;
   if (noMoreData_) return false;
-  const std::size_t n = file_.readAt(buffer_.data(), buffer_.size(), fileOffset_);
+  const std::size_t n = file_.readAt(buffer_.get(), kBufferSize, fileOffset_);
   bufferOffset_ = fileOffset_;
   fileOffset_ += n;
   pos_ = 0;
   end_ = n;
-  if (n < buffer_.size()) noMoreData_ = true;
+  if (n < kBufferSize) noMoreData_ = true;
   // Nothing from the first byte 26 on is data. Found once per buffer, so that the line
   // scans stay linear however short the lines are.
-  if (const void* stop = std::memchr(buffer_.data(), kEndOfText, n)) {
-    end_ = static_cast<std::size_t>(static_cast<const char*>(stop) - buffer_.data());
+  if (const void* stop = std::memchr(buffer_.get(), kEndOfText, n)) {
+    end_ = static_cast<std::size_t>(static_cast<const char*>(stop) - buffer_.get());
     noMoreData_ = true;
   }
   return pos_ < end_;
 }
 
 NameListFile::ScannedLine NameListFile::scanLine() {
-  if (!fill()) return {{bufferOffset_ + pos_, 0}, buffer_.data() + pos_, false};
-  const char* start = buffer_.data() + pos_;
+  if (!fill()) return {{bufferOffset_ + pos_, 0}, buffer_.get() + pos_, false};
+  const char* start = buffer_.get() + pos_;
   const std::size_t available = end_ - pos_;
   const std::uint64_t lineStart = bufferOffset_ + pos_;
   if (const auto* cr = static_cast<const char*>(std::memchr(start, kCarriageReturn, available))) {
@@ -58,7 +61,7 @@ NameListFile::ScannedLine NameListFile::scanLine() {
   bool ended = false;
   pos_ = end_;
   while (!ended && fill()) {
-    const char* chunk = buffer_.data() + pos_;
+    const char* chunk = buffer_.get() + pos_;
     const auto* cr = static_cast<const char*>(std::memchr(chunk, kCarriageReturn, end_ - pos_));
     const std::size_t taken = cr ? static_cast<std::size_t>(cr - chunk) : end_ - pos_;
     length += taken;

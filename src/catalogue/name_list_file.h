@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "fileio/file.h"
 
@@ -68,7 +68,7 @@ class NameListFile {
   std::string readLongLine(LineSpan span);
 
   fileio::File file_;
-  std::vector<char> buffer_;
+  std::unique_ptr<char[]> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
   std::uint64_t bufferOffset_ = 0;  // where buffer_[0] lies in the file
