@@ -13,6 +13,12 @@
 
 namespace quorvane::catalogue {
 
+// Where a line's bytes lie in its file: `length` bytes from `offset`.
+struct LineSpan {
+  std::uint64_t offset = 0;
+  std::uint64_t length = 0;
+};
+
 // A name list file read line by line, its bytes taken as they are:
 // - a line ends at a carriage return (13); a line feed (10) right after it belongs to the line
 //   end, a line feed anywhere else is an ordinary byte of the line;
@@ -20,12 +26,6 @@ namespace quorvane::catalogue {
 //   first;
 // - a line of any length is read whole; reading past the end gives empty lines.
 // Every OS call is checked; a failure raises EInOutError with the OS error's code.
-// Where a line's bytes lie in its file: `length` bytes from `offset`.
-struct LineSpan {
-  std::uint64_t offset = 0;
-  std::uint64_t length = 0;
-};
-
 class NameListFile {
  public:
   // What the file reads at a time; a line longer than this is scanned first, then read once.
