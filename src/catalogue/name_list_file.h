@@ -28,7 +28,8 @@ struct LineSpan {
 // Every OS call is checked; a failure raises EInOutError with the OS error's code.
 class NameListFile {
  public:
-  // What the file reads at a time; a line longer than this is scanned first, then read once.
+  // The most the file reads at a time; a line longer than this is scanned first, then read
+  // once.
   static constexpr std::size_t kBufferSize = std::size_t{1} << 18;
 
   // Opens `path`, or the entry of its folder whose name matches it ignoring case.
@@ -68,6 +69,7 @@ class NameListFile {
   std::string readLongLine(LineSpan span);
 
   fileio::File file_;
+  std::size_t bufferSize_;
   std::unique_ptr<char[]> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;
