@@ -163,6 +163,24 @@ TEST(NameListFile, LongLinesAreReadWholeUpToTheirEnd) {
   }
 }
 
+#ifndef _WIN32
+// The buffer is sized by the file when it is opened; what is written after that is read too.
+// (Windows lets nobody write a name list while it is read.)
+TEST(NameListFile, AFileThatGrowsAfterItIsOpenedIsReadToItsNewEnd) {
+  TempDir dir;
+  writeText(dir / "list.txt", "first\r\n");
+  NameListFile file = NameListFile::open(dir / "list.txt");
+  std::string more;
+  for (int i = 0; i < 2000; ++i) more += "line " + std::to_string(i) + "\r\n";
+  writeText(dir / "list.txt", "first\r\n" + more);
+  EXPECT_EQ(file.readLine(), "first");
+  std::string last;
+  for (int i = 0; i < 2000; ++i) last = file.readLine();
+  EXPECT_EQ(last, "line 1999");
+  EXPECT_TRUE(file.atEnd());
+}
+#endif
+
 TEST(NameListFile, FoundIgnoringCaseAndMissingGivesFileNotFound) {
   TempDir dir;
   writeText(dir / "TECH.TXT", "Upper\r\n");
