@@ -28,9 +28,10 @@ void appendOptionLine(std::string& text, std::string_view left, std::string_view
 }  // namespace
 
 std::size_t CommandWords::indexOf(std::string_view option) const {
-  const auto& options = spec_->options;
-  const auto found = std::find_if(options.begin(), options.end(),
-                                  [option](const OptionSpec& spec) { return spec.name == option; });
+  const auto& options = command_->options;
+  const auto found =
+      std::find_if(options.begin(), options.end(),
+                   [option](const OptionSpec& candidate) { return candidate.name == option; });
   return static_cast<std::size_t>(found - options.begin());
 }
 
@@ -38,9 +39,9 @@ const std::optional<std::string>& CommandWords::value(std::string_view option) c
   return values_.at(indexOf(option));
 }
 
-std::optional<CommandWords> readCommandWords(const CommandSpec& spec, std::string program,
+std::optional<CommandWords> readCommandWords(const CommandSpec& command, std::string program,
                                              std::span<const std::string> words) {
-  CommandWords read(spec, std::move(program));
+  CommandWords read(command, std::move(program));
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
     if (asksForHelp(word)) return std::nullopt;
@@ -50,8 +51,8 @@ std::optional<CommandWords> readCommandWords(const CommandSpec& spec, std::strin
     const std::size_t equals = word.find('=');
     const std::string_view name = std::string_view(word).substr(0, equals);
     const std::size_t index = read.indexOf(name);
-    if (index == spec.options.size()) throw read.error("unknown option '" + word + "'");
-    const OptionSpec& option = spec.options[index];
+    if (index == command.options.size()) throw read.error("unknown option '" + word + "'");
+    const OptionSpec& option = command.options[index];
     if (read.values_[index]) throw read.error(std::string(name) + " is given more than once");
     if (option.valueName.empty()) {
       if (equals != std::string::npos) throw read.error(std::string(name) + " takes no value");
@@ -70,11 +71,11 @@ std::optional<CommandWords> readCommandWords(const CommandSpec& spec, std::strin
   return read;
 }
 
-std::string commandHelp(const CommandSpec& spec, std::string_view program) {
-  std::string text = std::string(spec.summary) + "\nUsage: " + std::string(program) + " " +
-                     std::string(spec.name) + " [OPTIONS]\n\nOptions:\n";
+std::string commandHelp(const CommandSpec& command, std::string_view program) {
+  std::string text = std::string(command.summary) + "\nUsage: " + std::string(program) + " " +
+                     std::string(command.name) + " [OPTIONS]\n\nOptions:\n";
   appendOptionLine(text, "-h,--help", "Print this help message and exit");
-  for (const OptionSpec& option : spec.options) {
+  for (const OptionSpec& option : command.options) {
     std::string left(option.name);
     if (!option.valueName.empty()) left += " " + std::string(option.valueName);
     appendOptionLine(text, left, option.help);

@@ -36,8 +36,8 @@ struct UsageError {
 // The words given to one command, each option at most once.
 class CommandWords {
  public:
-  CommandWords(const CommandSpec& spec, std::string program)
-      : spec_(&spec), program_(std::move(program)), values_(spec.options.size()) {}
+  CommandWords(const CommandSpec& command, std::string program)
+      : command_(&command), program_(std::move(program)), values_(command.options.size()) {}
 
   // The value of an option that takes one, as typed; nothing when it was not given.
   const std::optional<std::string>& value(std::string_view option) const;
@@ -45,7 +45,7 @@ class CommandWords {
   bool given(std::string_view option) const { return value(option).has_value(); }
 
   // "quorvane-cli patch", for messages.
-  std::string commandName() const { return program_ + " " + std::string(spec_->name); }
+  std::string commandName() const { return program_ + " " + std::string(command_->name); }
   UsageError error(std::string message) const { return {commandName(), std::move(message)}; }
 
  private:
@@ -53,20 +53,20 @@ class CommandWords {
                                                       std::span<const std::string>);
   std::size_t indexOf(std::string_view option) const;
 
-  const CommandSpec* spec_;
+  const CommandSpec* command_;
   std::string program_;
-  std::vector<std::optional<std::string>> values_;  // one per option of the spec, flags as ""
+  std::vector<std::optional<std::string>> values_;  // one per option of the command, flags as ""
 };
 
 // Reads the words after the command's name. Nothing when they ask for the command's help
 // (-h or --help); throws UsageError for an unknown option, an argument no option takes, an
 // option given twice, an option without its value, a flag with one.
-std::optional<CommandWords> readCommandWords(const CommandSpec& spec, std::string program,
+std::optional<CommandWords> readCommandWords(const CommandSpec& command, std::string program,
                                              std::span<const std::string> words);
 
 // The help of a command: its summary, its usage line and its options, one line each (a long
 // option's help on the next line).
-std::string commandHelp(const CommandSpec& spec, std::string_view program);
+std::string commandHelp(const CommandSpec& command, std::string_view program);
 
 // The program's help: what it does, its usage line, its own options and its commands.
 std::string programHelp(std::string_view program, std::string_view summary,
