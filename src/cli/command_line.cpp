@@ -221,10 +221,8 @@ void runPatch(const PatchOptions& options) {
 
 void runShow(bool json, int slot, const std::filesystem::path& path) {
   auto image = std::make_unique_for_overwrite<save::SaveImage>();
-  if (save::readSaveReadOnly(path, *image).fromJournal) {
-    printError(
-        "quorvane-cli: a patch of this save was cut short; showing the save as it was before "
-        "that patch, which the next patch puts back\n");
+  for (const std::string& warning : save::readSaveReadOnly(path, *image).warnings) {
+    printError("quorvane-cli: " + warning + "\n");
   }
   const int count = save::playerCount(*image);
   if (count > save::kMaxPlayers) throw save::EInvalidPlayerCount(count);

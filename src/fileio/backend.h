@@ -28,11 +28,24 @@ void removeLeftovers(const std::filesystem::path& target);
 bool replaceThroughNewFile(File& file, const std::filesystem::path& target,
                            std::span<const std::uint8_t> bytes, bool& folderNotFlushed);
 
+// True where the folder of `target` takes new files but lets none be removed (append-only):
+// a new file or journal made there would stay for ever.
+bool folderRefusesRemoval(const std::filesystem::path& target);
+
+// The file's permission bits, set-id bits included (0 where the platform has none), and
+// setting them again after a write that cleared some: false where they are lost, as when the
+// writer is neither the file's owner nor root.
+using Permissions = std::uint32_t;
+Permissions permissionsOf(File& file);
+bool restorePermissions(File& file, Permissions permissions);
+
 // Lets whoever may read the file `save` read its journal, and the next writer use it.
 void shareLikeSave(File& journal, File& save);
 
 // True when the journal could only have been written by someone who may write `save`: a
-// journal from anyone else could put bytes of their choosing into the file.
+// journal from anyone else could put bytes of their choosing into the file. Judged by who
+// owns the journal, never by its group alone, which a folder with the set-group-ID bit gives
+// to every file made in it.
 bool mayTrustJournal(File& journal, File& save);
 
 }  // namespace quorvane::fileio::backend

@@ -14,6 +14,15 @@ namespace fs = std::filesystem;
 
 namespace quorvane::fileio {
 
+namespace {
+
+[[noreturn]] void refuseForeign(const Journal::Found& found) {
+  throw EJournalInTheWay(found.path,
+                         "this " + found.what + " is not a journal of this tool; remove it to patch");
+}
+
+}  // namespace
+
 ExclusiveFile ExclusiveFile::open(const fs::path& path, std::size_t guardedSize) {
   // A replacement that ends between our open and our lock has put a new file in the path's
   // place, so the lock we hold is that of the old file and guards nothing: the current file is
@@ -25,27 +34,49 @@ ExclusiveFile ExclusiveFile::open(const fs::path& path, std::size_t guardedSize)
     fs::path target = backend::replacementTarget(path);
     if (!file.isAt(target)) continue;
     ExclusiveFile held(std::move(target), std::move(file), guardedSize);
-    held.rollBackCutShortReplacement();
+    held.settleJournal();
     backend::removeLeftovers(held.target_);
     return held;
   }
   throw EInOutError(kErrorSharingViolation, path);
 }
 
-void ExclusiveFile::rollBackCutShortReplacement() {
+// Acts on what lies at the journal's name before the file is read: a write cut short is rolled
+// back, a journal the file no longer matches is dropped without touching the file, and anything
+// this tool will not use stops the replacement before it begins.
+void ExclusiveFile::settleJournal() {
   const auto old = std::make_unique_for_overwrite<std::uint8_t[]>(guardedSize_);
-  switch (Journal::find(target_, file_, {old.get(), guardedSize_})) {
-    case Journal::Found::Whole:
+  const Journal::Found found = Journal::find(target_, file_, {old.get(), guardedSize_});
+  switch (found.state) {
+    case Journal::State::None:
+      return;
+    case Journal::State::Foreign:
+      refuseForeign(found);
+    case Journal::State::Stale:
+      report_.staleJournal = found.path;
+      [[fallthrough]];
+    case Journal::State::Unused:
+      if (Journal::discardFound(found.path) != Journal::Discarded::Removed) {
+        report_.journalLeft = found.path;
+      }
+      return;
+    case Journal::State::CutShort:
       file_.writeAt(old.get(), guardedSize_, 0);
       file_.syncToDisk();
-      removeFile(journalPathFor(target_));
-      break;
-    case Journal::Found::Stale:
-      removeFile(journalPathFor(target_));
-      break;
-    case Journal::Found::Nothing:
-    case Journal::Found::NotOurs:
-      break;
+      // The file holds its old bytes again, so that the journal holds nothing to undo; one that
+      // could be neither removed nor emptied is the user's to remove.
+      switch (Journal::discardFound(found.path)) {
+        case Journal::Discarded::Removed:
+          return;
+        case Journal::Discarded::Emptied:
+          report_.journalLeft = found.path;
+          return;
+        case Journal::Discarded::Left:
+          throw EJournalInTheWay(found.path,
+                                 "the save was put back as it was before a patch that was cut "
+                                 "short, but this journal of that patch could not be removed; "
+                                 "remove it to patch");
+      }
   }
 }
 
@@ -56,39 +87,51 @@ ExclusiveFile::Report ExclusiveFile::replaceFirstBytes(std::span<const std::uint
     ~ReleaseAtEnd() { file.closeQuietly(); }
   } release{file_};
   if (!file_.isAt(target_)) throw EInOutError(kErrorSharingViolation, target_);
-  Report report;
   // A rename would split a file with more than one name from its other names.
   if (file_.linkCount() == 1 &&
-      backend::replaceThroughNewFile(file_, target_, bytes, report.folderNotFlushed)) {
-    return report;
+      backend::replaceThroughNewFile(file_, target_, bytes, report_.folderNotFlushed)) {
+    return report_;
   }
-  replaceInPlace(bytes, report);
-  return report;
+  replaceInPlace(bytes);
+  return report_;
 }
 
-void ExclusiveFile::replaceInPlace(std::span<const std::uint8_t> bytes, Report& report) {
+void ExclusiveFile::replaceInPlace(std::span<const std::uint8_t> bytes) {
   const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(bytes.size());
   const std::span<std::uint8_t> old(buffer.get(), bytes.size());
   if (file_.readAt(old.data(), old.size(), 0) < old.size()) {
     throw EInOutError(kErrorReadBeyondEnd, target_);
   }
-  // A folder that takes no new file takes no journal either: the file is then written in place
+  const backend::Permissions permissions = backend::permissionsOf(file_);
+  // A folder that takes no new file takes no journal either, and one that takes new files but
+  // lets none be removed would keep the journal for ever: the file is then written in place
   // unguarded against a crash, the only way such a folder lets it be changed at all.
   std::optional<Journal> journal;
-  try {
-    journal.emplace(Journal::create(target_, file_, old));
-  } catch (const EInOutError& e) {
-    if (e.ErrorCode() != kErrorAccessDenied) throw EInOutError(e.ErrorCode(), target_);
+  if (!backend::folderRefusesRemoval(target_)) {
+    try {
+      journal.emplace(Journal::create(target_, file_, old, bytes));
+    } catch (const EInOutError& e) {
+      if (e.ErrorCode() == 80) {
+        throw EJournalInTheWay(journalPathFor(target_),
+                               "this earlier journal could not be removed, and the patch must "
+                               "write its own here; remove it to patch");
+      }
+      if (e.ErrorCode() != kErrorAccessDenied) throw EInOutError(e.ErrorCode(), target_);
+    }
   }
+  report_.writtenUnguarded = !journal;
   // Another program may have put a file of its own in the path's place meanwhile.
   if (!file_.isAt(target_)) {
-    if (journal) journal->discardQuietly();
+    bool flushed = true;
+    if (journal) journal->discard(flushed);
     throw EInOutError(kErrorSharingViolation, target_);
   }
   {
     interrupt::PendingRestore restore(file_, old.data(), old.size());
     try {
       file_.writeAt(bytes.data(), bytes.size(), 0);
+      // A write by anyone but root clears the set-id bits; they are set again where we may.
+      report_.setIdBitsLost = !backend::restorePermissions(file_, permissions);
       file_.syncToDisk();
     } catch (...) {
       // Put the old bytes back; where even that fails the journal stays for the next open.
@@ -99,12 +142,19 @@ void ExclusiveFile::replaceInPlace(std::span<const std::uint8_t> bytes, Report& 
         restored = true;
       } catch (const EInOutError&) {
       }
-      if (journal && restored) journal->discardQuietly();
+      bool flushed = true;
+      if (journal && restored) journal->discard(flushed);
       throw;
     }
     restore.disarm();
   }
-  if (journal && !journal->discard()) report.folderNotFlushed = true;
+  if (journal) {
+    bool flushed = true;
+    if (journal->discard(flushed) != Journal::Discarded::Removed) {
+      report_.journalLeft = journalPathFor(target_);
+    }
+    report_.folderNotFlushed = report_.folderNotFlushed || !flushed;
+  }
 }
 
 SharedReadResult readFirstBytesShared(const fs::path& path, std::span<std::uint8_t> out) {
@@ -112,8 +162,13 @@ SharedReadResult readFirstBytesShared(const fs::path& path, std::span<std::uint8
   file.lockSharedNoWait();
   SharedReadResult result;
   try {
-    result.fromJournal =
-        Journal::find(backend::replacementTarget(path), file, out) == Journal::Found::Whole;
+    const Journal::Found found = Journal::find(backend::replacementTarget(path), file, out);
+    result.fromJournal = found.state == Journal::State::CutShort;
+    if (found.state == Journal::State::Stale) result.staleJournal = found.path;
+    if (found.state == Journal::State::Foreign) {
+      result.foreignJournal = found.path;
+      result.foreignWhat = found.what;
+    }
   } catch (const EInOutError&) {
     // A journal we may not read is not ours to show.
   }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 
 #include "fileio/file.h"
 
@@ -17,8 +18,11 @@ class ExclusiveFile {
  public:
   // Opens the existing regular file at `path` for reading and writing (one that nobody may
   // write fails with code 5 before anything else happens) and holds it without waiting (code
-  // 32 while another program does). A replacement of its first `guardedSize` bytes that was
-  // cut short is rolled back first, and what a killed replacement left beside it is removed.
+  // 32 while another program does). A replacement in place of its first `guardedSize` bytes
+  // that was cut short is rolled back first, and what a killed replacement left beside it is
+  // removed. A journal that the file no longer matches is dropped and the file left as it is;
+  // anything at the journal's name that is not a journal of this tool, or a journal that was
+  // rolled back but could not be removed, fails with EJournalInTheWay before anything is written.
   static ExclusiveFile open(const std::filesystem::path& path, std::size_t guardedSize);
 
   ExclusiveFile(ExclusiveFile&&) = default;
@@ -27,18 +31,26 @@ class ExclusiveFile {
 
   File& file() noexcept { return file_; }
 
-  // What went wrong after the new bytes were in place: the file is replaced, but the user
-  // should know.
+  // What the user should know of an open and a replacement that succeeded.
   struct Report {
     // The folder's entries may not be on disk yet: a crash now may bring back the old file.
     bool folderNotFlushed = false;
+    // Written in place without a journal, as the folder lets none be made or removed.
+    bool writtenUnguarded = false;
+    // The write cleared set-id bits that this user may not set again.
+    bool setIdBitsLost = false;
+    // A journal of an earlier replacement that the file no longer matched: the file was left
+    // as it was. Empty for none.
+    std::filesystem::path staleJournal;
+    // A journal holding nothing to undo that could not be removed. Empty for none.
+    std::filesystem::path journalLeft;
   };
 
   // Replaces the file's first `bytes.size()` bytes (the guarded size) so that the file is
   // always either the old one or the new one, keeping the bytes past them, the file's owner,
   // group, mode, access control list, extended attributes and links, and lets the file go (in
   // any case). A file that the path no longer names (another program replaced or removed it)
-  // fails with code 32 and nothing is written.
+  // fails with code 32 and nothing is written. The report tells of the open too.
   //
   // On POSIX a new file is written beside the old one, flushed and renamed over it; where the
   // new file could not keep all of the above, and always on Windows (which renames nothing over
@@ -51,27 +63,29 @@ class ExclusiveFile {
  private:
   ExclusiveFile(std::filesystem::path target, File file, std::size_t guardedSize)
       : target_(std::move(target)), file_(std::move(file)), guardedSize_(guardedSize) {}
-  void rollBackCutShortReplacement();
-  void replaceInPlace(std::span<const std::uint8_t> bytes, Report& report);
+  void settleJournal();
+  void replaceInPlace(std::span<const std::uint8_t> bytes);
 
   std::filesystem::path target_;  // the file itself: the target of a path that is a link
   File file_;
   std::size_t guardedSize_;
+  Report report_;
 };
 
 // Reads the first `out.size()` bytes of the file at `path` without asking for write access
 // and without writing: for looking at a file. Holds it shared while it is open, so that a file
 // being replaced fails with code 32 instead of being read half-way. Where a replacement in
-// place was cut short, the bytes are the old ones from its journal, and the result says so.
+// place was cut short, the bytes are the old ones from its journal; the result tells of that
+// and of a journal the next replacement will drop or refuse.
 struct SharedReadResult {
   std::size_t count = 0;  // bytes read; less than asked for a shorter file
   bool fromJournal = false;
+  std::filesystem::path staleJournal;  // as in ExclusiveFile::Report
+  // Something at the journal's name that the next replacement refuses, and what it is.
+  std::filesystem::path foreignJournal;
+  std::string foreignWhat;
 };
 SharedReadResult readFirstBytesShared(const std::filesystem::path& path,
                                       std::span<std::uint8_t> out);
-
-// The rollback journal's name beside `target`: starts with a dot, so that no save slot or name
-// list matches it.
-std::filesystem::path journalPathFor(const std::filesystem::path& target);
 
 }  // namespace quorvane::fileio

@@ -10,6 +10,10 @@ fault::Hook& hookSlot() {
   static fault::Hook hook;
   return hook;
 }
+fault::AfterHook& afterHookSlot() {
+  static fault::AfterHook hook;
+  return hook;
+}
 }  // namespace
 
 void fault::setHook(Hook hook) {
@@ -19,6 +23,14 @@ void fault::setHook(Hook hook) {
 int fault::injected(FileStep step) {
   const Hook& hook = hookSlot();
   return hook ? hook(step) : 0;
+}
+
+void fault::setAfterHook(AfterHook hook) {
+  afterHookSlot() = std::move(hook);
+}
+
+void fault::succeeded(FileStep step) {
+  if (const AfterHook& hook = afterHookSlot()) hook(step);
 }
 
 }  // namespace quorvane::fileio

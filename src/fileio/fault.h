@@ -38,6 +38,13 @@ using Hook = std::function<int(FileStep)>;
 void setHook(Hook hook);
 // Consults the hook: 0, an OS error number, kShortTransfer or kHalfTransfer.
 int injected(FileStep step);
+
+// Called right after every call of a step that succeeded, before its result is used: where a
+// test stops a run here, a signal finds what the call made (a file just created, a rename
+// done) before the code that called it has seen it. Tests only.
+using AfterHook = std::function<void(FileStep)>;
+void setAfterHook(AfterHook hook);
+void succeeded(FileStep step);
 }  // namespace fault
 
 }  // namespace quorvane::fileio

@@ -17,18 +17,23 @@ namespace quorvane::fileio::interrupt {
 // the file back.
 void installCleanupHandlers();
 
-// While armed, a signal removes this file. Arm it once the file exists.
+// A file this run creates and a signal removes while it is armed. The file is created with the
+// cleanup signals held from before the call until the removal is armed, so that a signal at any
+// moment finds either no file or one it removes; the handler removes the name only while it
+// still names the very file created, never one another program put there since.
 class PendingRemoval {
  public:
-  explicit PendingRemoval(const std::filesystem::path& path);
+  PendingRemoval() = default;
   ~PendingRemoval();
   PendingRemoval(const PendingRemoval&) = delete;
   PendingRemoval& operator=(const PendingRemoval&) = delete;
+  // Creates the file as File::createNew does and arms its removal.
+  File create(const std::filesystem::path& path, FileStep step);
   // The file is needed from now on (or is gone): a signal leaves it.
   void disarm() noexcept;
 
  private:
-  int slot_;
+  int slot_ = -1;
 };
 
 // While armed, a signal first writes `size` bytes from `bytes` back at the start of `file`

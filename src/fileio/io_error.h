@@ -35,9 +35,23 @@ class EInOutError : public Exception {
   int ErrorCode() const noexcept { return code_; }
   const std::filesystem::path& Path() const noexcept { return path_; }
 
+ protected:
+  // A failure whose code alone would not tell the user what to do.
+  EInOutError(int code, std::filesystem::path path, const std::string& text)
+      : Exception(text), code_(code), path_(std::move(path)) {}
+
  private:
   int code_;
   std::filesystem::path path_;
+};
+
+// Something stands at the name of a file's rollback journal that the tool will not use or could
+// not remove, so that the file is not patched; the text says what to do. Code 5, as for any
+// refusal.
+class EJournalInTheWay : public EInOutError {
+ public:
+  EJournalInTheWay(std::filesystem::path journal, const std::string& text)
+      : EInOutError(kErrorAccessDenied, std::move(journal), text) {}
 };
 
 }  // namespace quorvane::fileio

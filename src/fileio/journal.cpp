@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "fileio/backend.h"
-#include "fileio/exclusive_file.h"
 #include "fileio/io_error.h"
 
 namespace fs = std::filesystem;
@@ -16,10 +15,10 @@ namespace quorvane::fileio {
 
 namespace {
 
-// The journal: a header, then the file's first bytes as they were. The checksum covers the
-// header's other fields and the bytes, so that a journal cut short while it was being written
-// (before the file was touched) is told from a whole one.
-constexpr char kMagic[8] = {'Q', 'V', 'J', 'R', 'N', 'L', '0', '1'};
+// The journal: a header, then the file's first bytes as they were, then as they are meant to
+// become. The checksum covers the header's other fields and both images, so that a journal cut
+// short while it was being written (before the file was touched) is told from a whole one.
+constexpr char kMagic[8] = {'Q', 'V', 'J', 'R', 'N', 'L', '0', '2'};
 struct Header {
   char magic[8];
   std::uint64_t device;
@@ -29,7 +28,7 @@ struct Header {
 };
 static_assert(sizeof(Header) == 40);
 
-std::uint64_t checksumOf(const Header& header, const std::uint8_t* bytes, std::size_t size) {
+std::uint64_t checksumOf(const Header& header, const std::uint8_t* images, std::size_t size) {
   std::uint64_t hash = 0xcbf29ce484222325ull;  // FNV-1a, 64 bits
   auto add = [&](const void* data, std::size_t n) {
     const auto* p = static_cast<const std::uint8_t*>(data);
@@ -38,8 +37,39 @@ std::uint64_t checksumOf(const Header& header, const std::uint8_t* bytes, std::s
   add(&header.device, sizeof header.device);
   add(&header.index, sizeof header.index);
   add(&header.size, sizeof header.size);
-  add(bytes, size);
+  add(images, size);
   return hash;
+}
+
+// What stands at a name, for a message that tells the user what to remove.
+const char* kindOf(fs::file_type type) {
+  switch (type) {
+    case fs::file_type::symlink:
+      return "symbolic link";
+    case fs::file_type::directory:
+      return "folder";
+    case fs::file_type::fifo:
+      return "FIFO";
+    case fs::file_type::socket:
+      return "socket";
+    case fs::file_type::block:
+    case fs::file_type::character:
+      return "device";
+    default:
+      return "file of an unknown kind";
+  }
+}
+
+Journal::Discarded emptyOrLeave(const fs::path& path) noexcept {
+  try {
+    File again = File::openExisting(path, Access::ReadWrite);
+    again.truncate(0);
+    again.syncToDisk();
+    again.close();
+    return Journal::Discarded::Emptied;
+  } catch (const EInOutError&) {
+    return Journal::Discarded::Left;
+  }
 }
 
 }  // namespace
@@ -52,98 +82,135 @@ fs::path journalPathFor(const fs::path& target) {
   return target.parent_path() / name;
 }
 
-Journal::Journal(fs::path path, File file) : path_(std::move(path)), file_(std::move(file)) {}
-
-Journal Journal::create(const fs::path& target, File& file, std::span<const std::uint8_t> old) {
+Journal Journal::create(const fs::path& target, File& file, std::span<const std::uint8_t> old,
+                        std::span<const std::uint8_t> replacement) {
   const fs::path path = journalPathFor(target);
-  Journal journal(path, File::createNew(path, FileStep::CreateJournal));
-  journal.removal_ = std::make_unique<interrupt::PendingRemoval>(path);
+  auto removal = std::make_unique<interrupt::PendingRemoval>();
+  Journal journal(path, removal->create(path, FileStep::CreateJournal));
+  journal.removal_ = std::move(removal);
   try {
     backend::shareLikeSave(journal.file_, file);
-    std::vector<std::uint8_t> bytes(sizeof(Header) + old.size());
+    std::vector<std::uint8_t> bytes(sizeof(Header) + 2 * old.size());
+    std::uint8_t* images = bytes.data() + sizeof(Header);
+    std::memcpy(images, old.data(), old.size());
+    std::memcpy(images + old.size(), replacement.data(), old.size());
     Header header{};
     std::memcpy(header.magic, kMagic, sizeof kMagic);
     const FileIdentity id = file.identity();
     header.device = id.device;
     header.index = id.index;
     header.size = old.size();
-    header.checksum = checksumOf(header, old.data(), old.size());
+    header.checksum = checksumOf(header, images, 2 * old.size());
     std::memcpy(bytes.data(), &header, sizeof header);
-    std::memcpy(bytes.data() + sizeof header, old.data(), old.size());
     journal.file_.writeAt(bytes.data(), bytes.size(), 0);
     journal.file_.syncToDisk();
     syncFolderOf(path);
   } catch (...) {
     journal.file_.closeQuietly();
     removeQuietly(path);
+    journal.removal_->disarm();
     throw;
   }
   return journal;
 }
 
-bool Journal::discard() {
+Journal::Discarded Journal::discard(bool& folderFlushed) noexcept {
   // Windows removes no file that is open.
-  File file = std::move(file_);
   try {
-    file.close();
+    file_.close();
   } catch (const EInOutError&) {
   }
-  bool clean = true;
+  Discarded how = Discarded::Removed;
   try {
     removeFile(path_);
-  } catch (const EInOutError& removal) {
-    // A whole journal left behind would undo this replacement at the next open.
-    clean = false;
-    try {
-      File again = File::openExisting(path_, Access::ReadWrite);
-      again.truncate(0);
-      again.syncToDisk();
-    } catch (const EInOutError&) {
-      throw EInOutError(removal.ErrorCode(), path_);
-    }
+  } catch (const EInOutError&) {
+    how = emptyOrLeave(path_);
   }
   if (removal_) removal_->disarm();
   try {
     syncFolderOf(path_);
   } catch (const EInOutError&) {
-    clean = false;
+    folderFlushed = false;
   }
-  return clean;
+  return how;
 }
 
-// Where the file holds its old bytes again, the journal holds nothing that could harm it.
-void Journal::discardQuietly() noexcept {
+Journal::Discarded Journal::discardFound(const fs::path& path) noexcept {
   try {
-    discard();
+    removeFile(path);
   } catch (const EInOutError&) {
+    return emptyOrLeave(path);
   }
+  try {
+    syncFolderOf(path);
+  } catch (const EInOutError&) {
+    // Where the removal is lost in a crash, the journal comes back holding nothing to undo.
+  }
+  return Discarded::Removed;
 }
 
 Journal::Found Journal::find(const fs::path& target, File& file, std::span<std::uint8_t> old) {
-  const fs::path path = journalPathFor(target);
+  Found found;
+  found.path = journalPathFor(target);
   // Nearly always there is none: told without the cost of a failed open's exception.
   std::error_code ec;
-  const fs::file_status there = fs::symlink_status(path, ec);
-  if (there.type() == fs::file_type::not_found) return Found::Nothing;
-  if (!ec && there.type() != fs::file_type::regular) return Found::NotOurs;
+  const fs::file_status there = fs::symlink_status(found.path, ec);
+  if (there.type() == fs::file_type::not_found) return found;
+  auto foreign = [&](std::string what) {
+    found.state = State::Foreign;
+    found.what = std::move(what);
+    return found;
+  };
+  if (!ec && there.type() != fs::file_type::regular) return foreign(kindOf(there.type()));
   File journal;
   try {
-    journal = File::openExisting(path, Access::Read);
+    journal = File::openExisting(found.path, Access::Read);
   } catch (const EInOutError& e) {
-    if (e.ErrorCode() == kErrorFileNotFound) return Found::Nothing;
+    if (e.ErrorCode() == kErrorFileNotFound) return found;
+    if (e.ErrorCode() == kErrorAccessDenied) return foreign("file this user may not read");
     throw;
   }
-  if (journal.linkCount() != 1 || !backend::mayTrustJournal(journal, file)) return Found::NotOurs;
+  if (journal.linkCount() != 1) return foreign("file with more than one name");
+  if (!backend::mayTrustJournal(journal, file)) {
+    return foreign("file of a user who may not write the save");
+  }
+
+  const std::size_t size = old.size();
+  found.state = State::Unused;  // until it proves to be whole
   Header header{};
   if (journal.readAt(&header, sizeof header, 0) < sizeof header ||
-      std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.size != old.size() ||
-      journal.readAt(old.data(), old.size(), sizeof header) < old.size() ||
-      header.checksum != checksumOf(header, old.data(), old.size())) {
-    return Found::Stale;
+      std::memcmp(header.magic, kMagic, sizeof kMagic) != 0 || header.size != size) {
+    return found;
+  }
+  std::vector<std::uint8_t> images(2 * size);
+  if (journal.readAt(images.data(), images.size(), sizeof header) < images.size() ||
+      header.checksum != checksumOf(header, images.data(), images.size())) {
+    return found;
   }
   const FileIdentity id = file.identity();
-  if (header.device != id.device || header.index != id.index) return Found::Stale;
-  return Found::Whole;
+  found.state = State::Stale;
+  if (header.device != id.device || header.index != id.index) return found;
+
+  // The file as it is now, byte for byte against what this tool left in it.
+  std::vector<std::uint8_t> now(size);
+  if (file.readAt(now.data(), size, 0) < size) return found;
+  const std::uint8_t* before = images.data();
+  const std::uint8_t* after = images.data() + size;
+  bool allOld = true, allNew = true;
+  for (std::size_t i = 0; i < size; ++i) {
+    const bool isOld = now[i] == before[i];
+    const bool isNew = now[i] == after[i];
+    if (!isOld && !isNew) return found;
+    allOld = allOld && isOld;
+    allNew = allNew && isNew;
+  }
+  if (allOld || allNew) {
+    found.state = State::Unused;
+    return found;
+  }
+  found.state = State::CutShort;
+  std::memcpy(old.data(), before, size);
+  return found;
 }
 
 }  // namespace quorvane::fileio

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <memory>
 #include <span>
+#include <string>
 
 #include "fileio/file.h"
 #include "fileio/interrupt_cleanup.h"
@@ -12,36 +13,60 @@
 namespace quorvane::fileio {
 
 // The rollback journal of a file whose first bytes are replaced in place: those bytes as they
-// were, kept beside the file from before its first byte changes until the new bytes are on
-// disk. An open that finds one puts the old bytes back before anything else. Internal to
-// fileio/.
+// were and as they are meant to become, kept beside the file from before its first byte changes
+// until the new bytes are on disk. It is a promise about one file in one state: an open that
+// finds it puts the old bytes back only while the file holds a mix of the two, which is what a
+// write cut short leaves; a file that holds anything else has been written since, and the
+// journal is dropped without touching it. Internal to fileio/.
 class Journal {
  public:
-  // Writes the journal of the open file `file` (at `target`) holding `old`, and flushes it and
-  // its folder entry to disk. It is readable by whoever may read the file. A folder that takes
-  // no new file fails with code 5; nothing is left behind then.
+  // Writes the journal of the open file `file` (at `target`) about to change from `old` to
+  // `replacement`, and flushes it and its folder entry to disk. It is readable by whoever may
+  // read the file. A folder that takes no new file fails with code 5, a name that is taken
+  // with 80; nothing is left behind then.
   static Journal create(const std::filesystem::path& target, File& file,
-                        std::span<const std::uint8_t> old);
+                        std::span<const std::uint8_t> old,
+                        std::span<const std::uint8_t> replacement);
 
-  // Removes the journal, the new bytes being on disk. Where it cannot be removed it is emptied
-  // instead, so that no later open rolls the file back; false then, or where its folder could
-  // not be flushed (a crash may still bring it back). Throws where it could be neither removed
-  // nor emptied: the next open will put the old bytes back, so the replacement has failed.
-  bool discard();
-  // Removes the journal of a file that holds its old bytes again, as far as it can.
-  void discardQuietly() noexcept;
+  Journal(Journal&&) = default;
+  Journal& operator=(Journal&&) = default;
 
-  // What lies beside a file: nothing, a whole journal of this very file from someone who could
-  // have written it (its old bytes in `old`), one to throw away (torn before the file was
-  // touched, or of a file no longer there), or one we may not judge (another user's).
-  enum class Found { Nothing, Whole, Stale, NotOurs };
+  // How a journal went away.
+  enum class Discarded { Removed, Emptied, Left };
+  // Removes the journal, the file holding its old or its new bytes whole. Where it cannot be
+  // removed it is emptied instead, so that it holds nothing a later open could act on.
+  // `folderFlushed` is cleared where the removal may not be on disk yet.
+  Discarded discard(bool& folderFlushed) noexcept;
+
+  // What lies at the journal's name beside a file, judged against the file as it is now.
+  enum class State {
+    None,      // nothing
+    Unused,    // torn before the file was touched, or the file holds its old or new bytes
+               // whole: nothing to undo
+    CutShort,  // the file holds a mix of the old and the new bytes: the old ones go back
+    Stale,     // of another file, or of this one before someone else wrote it since
+    Foreign,   // not a journal this tool may use: a link, a folder, another user's file...
+  };
+  struct Found {
+    State state = State::None;
+    std::filesystem::path path;
+    std::string what;  // for Foreign: what stands there ("symbolic link", ...)
+  };
+  // Judges the journal beside `file` (at `target`); for CutShort, `old` gets the old bytes.
   static Found find(const std::filesystem::path& target, File& file, std::span<std::uint8_t> old);
 
+  // Removes a journal that holds nothing to undo, or empties it where it cannot be removed.
+  static Discarded discardFound(const std::filesystem::path& path) noexcept;
+
  private:
-  Journal(std::filesystem::path path, File file);
+  Journal(std::filesystem::path path, File file) : path_(std::move(path)), file_(std::move(file)) {}
   std::filesystem::path path_;
   File file_;
   std::unique_ptr<interrupt::PendingRemoval> removal_;
 };
+
+// The rollback journal's name beside `target`: starts with a dot, so that no save slot or name
+// list matches it.
+std::filesystem::path journalPathFor(const std::filesystem::path& target);
 
 }  // namespace quorvane::fileio

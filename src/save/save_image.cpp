@@ -25,9 +25,35 @@ SaveFile SaveFile::openAndRead(const std::optional<fs::path>& path, SaveImage& i
   return save;
 }
 
+namespace {
+
+std::string staleJournalWarning(const fs::path& journal) {
+  return "the journal " + fileio::utf8Of(journal) +
+         " of an earlier patch no longer matches the save, which has been written since: the "
+         "save is left as it is and the journal dropped";
+}
+
+}  // namespace
+
 SaveFile::Report SaveFile::write(const SaveImage& image) {
+  const fileio::ExclusiveFile::Report done = file_.replaceFirstBytes(image);
   Report report;
-  if (file_.replaceFirstBytes(image).folderNotFlushed) {
+  if (!done.staleJournal.empty()) report.warnings.push_back(staleJournalWarning(done.staleJournal));
+  if (!done.journalLeft.empty()) {
+    report.warnings.push_back("the journal " + fileio::utf8Of(done.journalLeft) +
+                              " could not be removed; it holds nothing to undo, but remove it: "
+                              "a patch that must write in place refuses to run while it is there");
+  }
+  if (done.writtenUnguarded) {
+    report.warnings.push_back(
+        "the save was written in place without a rollback journal, as its folder lets none be "
+        "made or removed: a crash during the write could have left it torn");
+  }
+  if (done.setIdBitsLost) {
+    report.warnings.push_back(
+        "the save lost its set-user-ID or set-group-ID bits, which only its owner may set again");
+  }
+  if (done.folderNotFlushed) {
     report.warnings.push_back(
         "the save is patched, but its folder could not be flushed to disk: a crash now may "
         "bring back the old save");
@@ -39,7 +65,24 @@ ReadOnlyResult readSaveReadOnly(const std::optional<fs::path>& path, SaveImage& 
   if (!path) throw EInOutError(fileio::kErrorNoFileName);
   const fileio::SharedReadResult read = fileio::readFirstBytesShared(*path, image);
   if (read.count < image.size()) throw EInOutError(fileio::kErrorReadBeyondEnd, *path);
-  return {read.fromJournal};
+  ReadOnlyResult result;
+  result.fromJournal = read.fromJournal;
+  if (read.fromJournal) {
+    result.warnings.push_back(
+        "a patch of this save was cut short; showing the save as it was before that patch, "
+        "which the next patch puts back");
+  }
+  if (!read.staleJournal.empty()) {
+    result.warnings.push_back("the journal " + fileio::utf8Of(read.staleJournal) +
+                              " of an earlier patch no longer matches the save, which has been "
+                              "written since: the next patch leaves the save as it is and drops "
+                              "the journal");
+  }
+  if (!read.foreignJournal.empty()) {
+    result.warnings.push_back(fileio::utf8Of(read.foreignJournal) + ": this " + read.foreignWhat +
+                              " is not a journal of this tool; remove it to patch");
+  }
+  return result;
 }
 
 }  // namespace quorvane::save

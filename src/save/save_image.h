@@ -72,8 +72,8 @@ class SaveFile {
   // file shorter than the image with 100; anything but a regular file with 5.
   static SaveFile openAndRead(const std::optional<std::filesystem::path>& path, SaveImage& image);
 
-  // What went wrong after the new image was in place: the save is patched, but the user
-  // should know. Empty when all went well.
+  // What the user should know of a patch that succeeded: a journal of an earlier patch that
+  // was dropped, trouble after the new image was in place. Empty when all went well.
   struct Report {
     std::vector<std::string> warnings;
   };
@@ -96,9 +96,11 @@ class SaveFile {
 // Fills the whole image from the file without asking for write access and without writing:
 // for looking at a save. A save being patched fails with code 32 instead of being read
 // half-way. Where a write in place was cut short, the image is the old one from its journal,
-// and the result says so.
+// and the result says so; it also tells of a journal the next patch will drop or refuse.
 struct ReadOnlyResult {
   bool fromJournal = false;
+  // What the user should know of the save's journal, in the command line's words.
+  std::vector<std::string> warnings;
 };
 ReadOnlyResult readSaveReadOnly(const std::optional<std::filesystem::path>& path, SaveImage& image);
 

@@ -39,8 +39,12 @@ struct Child {
 };
 
 struct SpawnOptions {
-  // Stop the child just before its N-th file step (the stepping build of the tool).
+  // Stop the child just before its N-th file step (the stepping build of the tool), or right
+  // after that step's call succeeded.
   std::optional<long> stopAtStep;
+  bool stopAfterTheCall = false;
+  // Every write moves half of what is left, so that a stop can fall in the middle of one.
+  bool halfWrites = false;
   // The pipe that releases the child when its write end is closed, so that several start
   // together; {-1, -1} for none.
   std::array<int, 2> gate = {-1, -1};
@@ -48,9 +52,16 @@ struct SpawnOptions {
   std::optional<rlim_t> fileSizeLimit;
 };
 
-SpawnOptions stoppingAt(long step) {
+SpawnOptions stoppingAt(long step, bool halfWrites = false) {
   SpawnOptions options;
   options.stopAtStep = step;
+  options.halfWrites = halfWrites;
+  return options;
+}
+
+SpawnOptions stoppingAfter(long step) {
+  SpawnOptions options = stoppingAt(step);
+  options.stopAfterTheCall = true;
   return options;
 }
 
@@ -59,8 +70,11 @@ Child spawnCli(const std::vector<std::string>& args, const fs::path& workDir,
   // Everything the child needs is made before the fork.
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
-  if (options.stopAtStep)
-    env.push_back("QUORVANE_STOP_AT_STEP=" + std::to_string(*options.stopAtStep));
+  if (options.stopAtStep) {
+    env.push_back((options.stopAfterTheCall ? "QUORVANE_STOP_AFTER_STEP=" : "QUORVANE_STOP_AT_STEP=") +
+                  std::to_string(*options.stopAtStep));
+  }
+  if (options.halfWrites) env.push_back("QUORVANE_HALF_WRITES=1");
   std::vector<char*> envp;
   for (auto& e : env) envp.push_back(e.data());
   envp.push_back(nullptr);
@@ -131,7 +145,8 @@ class CrashTest : public ::testing::Test {
  protected:
   CrashTest() {
     fs::create_directory(tool());
-    original = makeSave(5, 1);
+    // All 27 players: the patched bytes then run across the points where split writes split.
+    original = makeSave(27, 1);
     original.resize(original.size() + 10'000, 0x3C);  // a tail, kept by every write
   }
   fs::path tool() const { return game / "tool"; }
@@ -169,9 +184,10 @@ class CrashTest : public ::testing::Test {
                                        "maxed-out", "--cash", "500"};
 };
 
-// SIGKILL just before each file step in turn: right after the kill the save reads as the old
-// or the new one (through its journal where the write went in place), and the next patch
-// leaves exactly one of the two and nothing beside it.
+// SIGKILL just before each file step in turn, the writes split so that some kills fall in the
+// middle of one: right after the kill the save reads as the old or the new one (through its
+// journal where the write went in place), and the next patch leaves exactly one of the two and
+// nothing beside it.
 TEST_F(CrashTest, KillAtEveryFileStepOfEitherWayLeavesTheOldSaveOrTheNewOne) {
   const Bytes patched = resultOf(patch);
   ASSERT_NE(patched, original);
@@ -184,7 +200,7 @@ TEST_F(CrashTest, KillAtEveryFileStepOfEitherWayLeavesTheOldSaveOrTheNewOne) {
     int steps = 0, torn = 0, leftovers = 0, sawOld = 0, sawNew = 0;
     for (long step = 1;; ++step) {
       setUpSave(inPlace);
-      const Child child = spawnCli(patch, tool(), stoppingAt(step));
+      const Child child = spawnCli(patch, tool(), stoppingAt(step, true));
       if (!waitUntilStopped(child)) {
         const Ended ended = reap(child);
         ASSERT_EQ(ended.exitStatus, 0) << ended.err;
@@ -224,35 +240,41 @@ TEST_F(CrashTest, KillAtEveryFileStepOfEitherWayLeavesTheOldSaveOrTheNewOne) {
   }
 }
 
-// SIGINT, SIGTERM or SIGHUP just before each file step: the program takes back what it did,
-// leaves nothing beside the save, and ends with the signal.
+// SIGINT, SIGTERM or SIGHUP just before each file step, and right after each call, where a
+// signal finds a file that was just created before the code that created it has its name: the
+// program takes back what it did, or keeps the new save once it is in place, leaves nothing
+// beside the save, and ends with the signal.
 TEST_F(CrashTest, SignalAtEveryFileStepTakesTheWriteBackAndEndsWithTheSignal) {
   const Bytes patched = resultOf(patch);
   const int signals[] = {SIGINT, SIGTERM, SIGHUP};
-  for (const bool inPlace : {false, true}) {
-    SCOPED_TRACE(inPlace ? "in place behind a journal" : "a new file renamed over the save");
-    int sawOld = 0, sawNew = 0;
-    for (long step = 1;; ++step) {
-      const int sig = signals[step % 3];
-      SCOPED_TRACE("step " + std::to_string(step) + ", signal " + std::to_string(sig));
-      setUpSave(inPlace);
-      const Child child = spawnCli(patch, tool(), stoppingAt(step));
-      if (!waitUntilStopped(child)) {
-        reap(child);
-        break;
+  for (const bool afterTheCall : {false, true}) {
+    for (const bool inPlace : {false, true}) {
+      SCOPED_TRACE(inPlace ? "in place behind a journal" : "a new file renamed over the save");
+      SCOPED_TRACE(afterTheCall ? "right after the call" : "just before the call");
+      int sawOld = 0, sawNew = 0;
+      for (long step = 1;; ++step) {
+        const int sig = signals[step % 3];
+        SCOPED_TRACE("step " + std::to_string(step) + ", signal " + std::to_string(sig));
+        setUpSave(inPlace);
+        const Child child =
+            spawnCli(patch, tool(), afterTheCall ? stoppingAfter(step) : stoppingAt(step));
+        if (!waitUntilStopped(child)) {
+          reap(child);
+          break;
+        }
+        ::kill(child.pid, sig);
+        ::kill(child.pid, SIGCONT);
+        const Ended ended = reap(child);
+        EXPECT_EQ(ended.signal, sig) << ended.exitStatus << " " << ended.err;
+        EXPECT_EQ(folderEntries(game.path()), cleanEntries(inPlace));
+        const Bytes now = readBytes(savePath());
+        EXPECT_TRUE(now == original || now == patched);
+        sawOld += now == original;
+        sawNew += now == patched;
       }
-      ::kill(child.pid, sig);
-      ::kill(child.pid, SIGCONT);
-      const Ended ended = reap(child);
-      EXPECT_EQ(ended.signal, sig) << ended.exitStatus << " " << ended.err;
-      EXPECT_EQ(folderEntries(game.path()), cleanEntries(inPlace));
-      const Bytes now = readBytes(savePath());
-      EXPECT_TRUE(now == original || now == patched);
-      sawOld += now == original;
-      sawNew += now == patched;
+      EXPECT_GT(sawOld, 10);
+      EXPECT_GT(sawNew, 0);
     }
-    EXPECT_GT(sawOld, 10);
-    EXPECT_GT(sawNew, 0);
   }
 }
 

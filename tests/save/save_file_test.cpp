@@ -612,11 +612,13 @@ TEST_F(SaveFileTest, WriteInPlaceCutShortIsPutBackFromItsJournal) {
     SaveFile save = SaveFile::openAndRead(dir / "save1.gam", *image);
     int writes = 0;
     fault::setHook([&](FileStep step) {
-      // The journal's write is the first; at the save's own, tear it and die.
+      // The journal's write is the first; at the save's own, write part of it and die.
       if (step == FileStep::Write && ++writes == 2) {
         const int fd = ::open((dir / "save1.gam").c_str(), O_WRONLY);
-        const std::vector<std::uint8_t> torn(kSaveImageSize / 2, 0xEE);
-        if (::pwrite(fd, torn.data(), torn.size(), 0) != static_cast<ssize_t>(torn.size()))
+        const std::vector<std::uint8_t> next = makeSave(3);
+        // Up to player 3's record: players 1 and 2 new, player 3 still old.
+        const std::vector<std::uint8_t> half(next.begin(), next.begin() + cashOffset(3));
+        if (::pwrite(fd, half.data(), half.size(), 0) != static_cast<ssize_t>(half.size()))
           return 0;
         ::_exit(42);
       }
@@ -640,8 +642,9 @@ TEST_F(SaveFileTest, WriteInPlaceCutShortIsPutBackFromItsJournal) {
   EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"other.gam", "save1.gam"}));
 }
 
-// Journals that must not be used: one cut short before the save was touched is removed, one of
-// another file is removed, one planted by a user who may not write the save is left alone.
+// Journals that must not be used: one cut short before the save was touched, one of this save
+// written since and one of another file are removed; one planted by a user who may not write
+// the save is left alone, and the patch refused.
 TEST_F(SaveFileTest, JournalsThatAreNotAWholeOneOfThisSaveAreNotPutBack) {
   const auto old = makeSave(1);
   const fs::path journal = dir / ".save1.gam.quorvane-journal";
@@ -667,6 +670,7 @@ TEST_F(SaveFileTest, JournalsThatAreNotAWholeOneOfThisSaveAreNotPutBack) {
     bool removed;
   } cases[] = {
       {"cut short", [&] { fs::resize_file(journal, 1000); }, true},
+      {"of this save before it was written since", [] {}, true},
       {"of a file no longer there",
        [&] {
          // Kept under another name, so that the new save cannot get its inode number.
@@ -690,8 +694,12 @@ TEST_F(SaveFileTest, JournalsThatAreNotAWholeOneOfThisSaveAreNotPutBack) {
     writeBytes(dir / "save1.gam", old);  // the save as it is now, whatever the journal says
     EXPECT_FALSE(readSaveReadOnly(dir / "save1.gam", *image).fromJournal);
     EXPECT_EQ(bytesOf(*image), old);
-    readSave(dir / "save1.gam", *image);
-    EXPECT_EQ(bytesOf(*image), old);
+    // One we may not use stops the patch before the save is read, so that nobody patches
+    // over what it might have left.
+    EXPECT_EQ(ioErrorCodeOf([&] { readSave(dir / "save1.gam", *image); }), c.removed ? 0 : 5);
+    if (c.removed) {
+      EXPECT_EQ(bytesOf(*image), old);
+    }
     EXPECT_EQ(readBytes(dir / "save1.gam"), old);
     EXPECT_EQ(fs::exists(journal), !c.removed);
     fs::remove(journal);

@@ -26,7 +26,10 @@ auto checked(FileStep step, const std::filesystem::path& path, Call call) {
     } else {
       result = call();
     }
-    if (result >= 0) return result;
+    if (result >= 0) {
+      fault::succeeded(step);
+      return result;
+    }
     if (errno != EINTR) throwOsError(errno, path);
   }
 }

@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "fileio/io_error.h"
 #include "fileio/posix/checked.h"
@@ -29,24 +30,58 @@ bool folderExists(const fs::path& path) {
   return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
-// Refuses (code 5) to follow a symbolic link at `path` that someone else may have planted: in a
-// folder that everyone may write to and that has the sticky bit, a link is followed only when
-// it belongs to the folder's owner or to the user running the tool. Checks each link of a chain.
+// True for a link that someone else may have planted: in a folder that everyone may write to
+// and that has the sticky bit, only the folder's owner and the user running the tool are
+// trusted with links.
+bool isPlantedLink(const struct stat& link, const fs::path& folder) {
+  struct stat dir {};
+  return ::stat(folder.empty() ? "." : folder.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) &&
+         (dir.st_mode & S_IWOTH) && link.st_uid != dir.st_uid && link.st_uid != ::geteuid();
+}
+
+// Refuses (code 5) to follow a symbolic link that someone else may have planted, anywhere on
+// the way to `path`: each folder of the path and each link of a chain is resolved as the system
+// would resolve it, and every link met is judged in the folder that holds it.
 void refusePlantedLinks(const fs::path& path) {
-  fs::path at = path;
-  for (int hop = 0; hop < 40; ++hop) {
-    struct stat link {};
-    if (::lstat(at.c_str(), &link) != 0 || !S_ISLNK(link.st_mode)) return;
-    const fs::path folder = folderOf(at);
-    struct stat dir {};
-    if (::stat(folder.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) && (dir.st_mode & S_IWOTH) &&
-        link.st_uid != dir.st_uid && link.st_uid != ::geteuid()) {
-      throw EInOutError(kErrorAccessDenied, path);
+  // What is still to be walked, last component first, and the folder reached so far, which
+  // holds no link: ".." then steps back within it.
+  std::vector<fs::path> ahead;
+  for (const fs::path& part : path.relative_path()) {
+    if (!part.empty()) ahead.push_back(part);
+  }
+  std::reverse(ahead.begin(), ahead.end());
+  fs::path reached = path.root_path();
+  int links = 0;
+  while (!ahead.empty()) {
+    const fs::path part = std::move(ahead.back());
+    ahead.pop_back();
+    if (part == ".") continue;
+    if (part == "..") {
+      if (reached.empty() || reached.filename() == "..") {
+        reached /= "..";
+      } else if (reached.has_relative_path()) {
+        reached = reached.parent_path();
+      }
+      continue;
     }
+    const fs::path at = reached / part;
+    struct stat link {};
+    if (::lstat(at.c_str(), &link) != 0) return;  // missing: the open tells what is there
+    if (!S_ISLNK(link.st_mode)) {
+      reached = at;
+      continue;
+    }
+    if (isPlantedLink(link, reached)) throw EInOutError(kErrorAccessDenied, path);
+    if (++links > 40) return;  // the open fails with a loop of links
     std::error_code ec;
-    const fs::path next = fs::read_symlink(at, ec);
+    const fs::path target = fs::read_symlink(at, ec);
     if (ec) return;  // gone meanwhile: the open tells what is there now
-    at = next.is_absolute() ? next : folder / next;
+    std::vector<fs::path> parts;
+    for (const fs::path& p : target.relative_path()) {
+      if (!p.empty()) parts.push_back(p);
+    }
+    ahead.insert(ahead.end(), parts.rbegin(), parts.rend());
+    if (target.is_absolute()) reached = target.root_path();
   }
 }
 
@@ -127,7 +162,19 @@ File File::openExisting(const fs::path& path, Access access, FileStep step) {
   // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer; it has no effect on
   // the regular files that are all we go on to use. O_NOCTTY: a terminal never becomes ours.
   const int flags = (access == Access::Read ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_NOCTTY;
-  File file(openChecked(path, flags, step), path);
+  int fd = -1;
+  try {
+    fd = openChecked(path, flags, step);
+  } catch (const EInOutError&) {
+    // A socket or device refuses the open with an error of its own: anything but a regular
+    // file is refused alike.
+    struct stat there {};
+    if (::stat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) {
+      throw EInOutError(kErrorAccessDenied, path);
+    }
+    throw;
+  }
+  File file(fd, path);
   if (!S_ISREG(posix::statusOf(file).st_mode)) throw EInOutError(kErrorAccessDenied, path);
   return file;
 }
@@ -207,6 +254,7 @@ std::size_t transfer(FileStep step, std::size_t size, const fs::path& path, Call
       if (errno == EINTR) continue;
       throwOsError(errno, path);
     }
+    fault::succeeded(step);
     if (n == 0) break;
     done += static_cast<std::size_t>(n);
   }

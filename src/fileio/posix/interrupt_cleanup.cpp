@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "fileio/interrupt_cleanup.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -18,6 +20,8 @@ constexpr std::size_t kMaxPath = 4096;
 // and the handler runs on the thread that arms and disarms, so the flags order it.
 struct Removal {
   char path[kMaxPath];
+  dev_t device;
+  ino_t inode;
   std::atomic<bool> armed{false};
 };
 Removal removals[kRemovalSlots];
@@ -46,7 +50,12 @@ void onSignal(int sig) {
   bool removalsAllowed = true;
   if (restoreArmed.load()) removalsAllowed = restoreOldBytes();
   for (Removal& removal : removals) {
-    if (removalsAllowed && removal.armed.exchange(false)) ::unlink(removal.path);
+    struct stat there {};
+    if (removalsAllowed && removal.armed.exchange(false) &&
+        ::fstatat(AT_FDCWD, removal.path, &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        there.st_dev == removal.device && there.st_ino == removal.inode) {
+      ::unlink(removal.path);
+    }
   }
   errno = savedErrno;
   // End as the signal would have ended us.
@@ -54,28 +63,57 @@ void onSignal(int sig) {
   ::raise(sig);
 }
 
+sigset_t cleanupSignals() {
+  sigset_t set;
+  ::sigemptyset(&set);
+  for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaddset(&set, sig);
+  return set;
+}
+
+// Holds the cleanup signals for its lifetime; one that arrives meanwhile runs at the end.
+class HeldSignals {
+ public:
+  HeldSignals() {
+    const sigset_t held = cleanupSignals();
+    ::pthread_sigmask(SIG_BLOCK, &held, &previous_);
+  }
+  ~HeldSignals() { ::pthread_sigmask(SIG_SETMASK, &previous_, nullptr); }
+  HeldSignals(const HeldSignals&) = delete;
+  HeldSignals& operator=(const HeldSignals&) = delete;
+
+ private:
+  sigset_t previous_;
+};
+
 }  // namespace
 
 void installCleanupHandlers() {
   struct sigaction action {};
   action.sa_handler = onSignal;
-  ::sigemptyset(&action.sa_mask);
   // One cleanup at a time: the other signals wait until the first one has ended the program.
-  for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaddset(&action.sa_mask, sig);
+  action.sa_mask = cleanupSignals();
   for (int sig : {SIGINT, SIGTERM, SIGHUP}) ::sigaction(sig, &action, nullptr);
   ::signal(SIGXFSZ, SIG_IGN);
 }
 
-PendingRemoval::PendingRemoval(const std::filesystem::path& path) : slot_(-1) {
+File PendingRemoval::create(const std::filesystem::path& path, FileStep step) {
+  disarm();
+  const HeldSignals held;
+  File file = File::createNew(path, step);
   const std::string& text = path.native();
-  if (text.size() >= kMaxPath) return;  // too long to remember; left for the next patch
+  if (text.size() >= kMaxPath) return file;  // too long to remember; left for the next patch
+  struct stat made {};
+  if (::fstat(static_cast<int>(file.native()), &made) != 0) return file;
   for (int i = 0; i < kRemovalSlots; ++i) {
     if (removals[i].armed.load()) continue;
     std::memcpy(removals[i].path, text.c_str(), text.size() + 1);
+    removals[i].device = made.st_dev;
+    removals[i].inode = made.st_ino;
     removals[i].armed.store(true);
     slot_ = i;
-    return;
+    break;
   }
+  return file;
 }
 
 PendingRemoval::~PendingRemoval() {

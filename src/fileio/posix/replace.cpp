@@ -1,12 +1,18 @@
 // SPDX-License-Identifier: MIT
 // Replacing a file's first bytes on POSIX: a new file beside it that takes its owner, group,
 // mode and extended attributes, flushed and renamed over it.
+#include <fcntl.h>
+#include <grp.h>
+#include <linux/fs.h>
+#include <pwd.h>
+#include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <optional>
 #include <random>
 #include <string>
@@ -14,9 +20,9 @@
 #include <vector>
 
 #include "fileio/backend.h"
-#include "fileio/exclusive_file.h"
 #include "fileio/interrupt_cleanup.h"
 #include "fileio/io_error.h"
+#include "fileio/journal.h"
 #include "fileio/posix/checked.h"
 
 namespace fs = std::filesystem;
@@ -112,17 +118,19 @@ fs::path temporaryNameFor(const fs::path& target) {
   return target.parent_path() / (temporaryPrefixFor(target) + suffix);
 }
 
-File createTemporaryBeside(const fs::path& target) {
+File createTemporaryBeside(const fs::path& target, interrupt::PendingRemoval& removal) {
   for (int attempt = 0;; ++attempt) {
     try {
-      return File::createNew(temporaryNameFor(target), FileStep::CreateTemp);
+      return removal.create(temporaryNameFor(target), FileStep::CreateTemp);
     } catch (const EInOutError& e) {
       if (e.ErrorCode() != 80 || attempt >= 16) throw;  // 80: the name exists, draw another
     }
   }
 }
 
-// Gives `temp` the owner, group, mode and extended attributes of `file`; false where it cannot.
+// Gives `temp`, already written, the owner, group, mode and extended attributes of `file`;
+// false where it cannot. After the last write, since a write by anyone but root clears the
+// set-id bits; the mode after the owner, since a change of owner clears them too.
 bool takeOwnerModeAndAttributes(File& temp, File& file) {
   const struct stat want = posix::statusOf(file);
   const struct stat made = posix::statusOf(temp);
@@ -130,9 +138,10 @@ bool takeOwnerModeAndAttributes(File& temp, File& file) {
       !setOwner(temp, want.st_uid, want.st_gid)) {
     return false;
   }
-  // The mode after the owner: a change of owner clears the set-id bits.
   setMode(temp, want.st_mode & 07777);
-  return copyAttributes(posix::fdOf(file), posix::fdOf(temp));
+  if (!copyAttributes(posix::fdOf(file), posix::fdOf(temp))) return false;
+  // The system may drop a set-group-ID bit it does not let this user set.
+  return (posix::statusOf(temp).st_mode & 07777) == (want.st_mode & 07777);
 }
 
 // Copies the bytes of `from` past the first `start` to the same place in `to`.
@@ -179,23 +188,26 @@ void backend::removeLeftovers(const fs::path& target) {
 
 bool backend::replaceThroughNewFile(File& file, const fs::path& target,
                                     std::span<const std::uint8_t> bytes, bool& folderNotFlushed) {
+  // The new file could not be removed there if anything failed, and the rename itself, which
+  // takes the old file's name away, would be refused.
+  if (folderRefusesRemoval(target)) return false;
+  interrupt::PendingRemoval removal;
   File temp;
   try {
-    temp = createTemporaryBeside(target);
+    temp = createTemporaryBeside(target, removal);
   } catch (const EInOutError& e) {
     if (e.ErrorCode() == kErrorAccessDenied) return false;  // a folder that takes no new file
     throw EInOutError(e.ErrorCode(), target);
   }
   const fs::path tempPath = temp.path();
-  interrupt::PendingRemoval removal(tempPath);
   try {
+    temp.writeAt(bytes.data(), bytes.size(), 0);
+    copyTail(file, temp, bytes.size());
     if (!takeOwnerModeAndAttributes(temp, file)) {
       temp.closeQuietly();
       removeQuietly(tempPath);
       return false;
     }
-    temp.writeAt(bytes.data(), bytes.size(), 0);
-    copyTail(file, temp, bytes.size());
     temp.syncToDisk();
     temp.close();
     // Another program may have put a file of its own in the path's place meanwhile.
@@ -219,6 +231,25 @@ bool backend::replaceThroughNewFile(File& file, const fs::path& target,
   return true;
 }
 
+bool backend::folderRefusesRemoval(const fs::path& target) {
+  const fs::path folder = folderOf(target);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return false;  // the steps that need the folder will tell
+  int flags = 0;
+  const bool appendOnly = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL);
+  ::close(fd);
+  return appendOnly;
+}
+
+backend::Permissions backend::permissionsOf(File& file) {
+  return posix::statusOf(file).st_mode & 07777;
+}
+
+bool backend::restorePermissions(File& file, Permissions permissions) {
+  if ((posix::statusOf(file).st_mode & 07777) == permissions) return true;
+  return ::fchmod(posix::fdOf(file), static_cast<mode_t>(permissions)) == 0;
+}
+
 void backend::shareLikeSave(File& journal, File& save) {
   const struct stat st = posix::statusOf(save);
   if (!setOwner(journal, st.st_uid, st.st_gid))
@@ -226,13 +257,55 @@ void backend::shareLikeSave(File& journal, File& save) {
   setMode(journal, st.st_mode & 0666);
 }
 
-// A journal another user left is used only when that user could have written the file: its
-// owner, root, or a member of a group or the others the file lets write.
+namespace {
+
+// Calls a reentrant lookup of the user or group database (getpwuid_r, getgrgid_r) with a
+// buffer that grows until the entry fits; false where there is no entry.
+template <typename Entry, typename Lookup>
+bool lookUp(Entry& entry, std::vector<char>& buffer, Lookup lookup) {
+  for (buffer.resize(4096); buffer.size() <= (std::size_t{1} << 24); buffer.resize(buffer.size() * 4)) {
+    Entry* result = nullptr;
+    const int err = lookup(&entry, buffer.data(), buffer.size(), &result);
+    if (err == ERANGE) continue;
+    return err == 0 && result != nullptr;
+  }
+  return false;
+}
+
+// True when the group database makes `uid` a member of `gid`: as the user's primary group or
+// as a listed member.
+bool isGroupMember(uid_t uid, gid_t gid) {
+  struct passwd user {};
+  std::vector<char> userBuffer;
+  if (!lookUp(user, userBuffer, [&](passwd* e, char* b, std::size_t n, passwd** r) {
+        return ::getpwuid_r(uid, e, b, n, r);
+      })) {
+    return false;
+  }
+  if (user.pw_gid == gid) return true;
+  struct group members {};
+  std::vector<char> groupBuffer;
+  if (!lookUp(members, groupBuffer, [&](group* e, char* b, std::size_t n, group** r) {
+        return ::getgrgid_r(gid, e, b, n, r);
+      })) {
+    return false;
+  }
+  for (char** member = members.gr_mem; member && *member; ++member) {
+    if (std::strcmp(*member, user.pw_name) == 0) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+// A journal is used only when its owner could have written the file: root, the user running
+// the tool, the file's owner, a member of the file's group by the group database where the
+// mode lets the group write, or anyone where the mode lets everyone write.
 bool backend::mayTrustJournal(File& journal, File& save) {
   const struct stat j = posix::statusOf(journal);
   const struct stat s = posix::statusOf(save);
   return j.st_uid == 0 || j.st_uid == ::geteuid() || j.st_uid == s.st_uid ||
-         ((s.st_mode & S_IWGRP) && j.st_gid == s.st_gid) || (s.st_mode & S_IWOTH);
+         (s.st_mode & S_IWOTH) || ((s.st_mode & S_IWGRP) && isGroupMember(j.st_uid, s.st_gid));
 }
 
 }  // namespace quorvane::fileio

@@ -27,6 +27,7 @@ void checked(FileStep step, const fs::path& path, Call call) {
   const int fake = fault::injected(step);
   if (fake > 0) throwOsError(fake, path);
   if (!call()) throwOsError(static_cast<int>(::GetLastError()), path);
+  fault::succeeded(step);
 }
 
 HANDLE openChecked(const fs::path& path, DWORD access, DWORD share, DWORD disposition, DWORD flags,
@@ -36,6 +37,7 @@ HANDLE openChecked(const fs::path& path, DWORD access, DWORD share, DWORD dispos
   const HANDLE handle =
       ::CreateFileW(path.c_str(), access, share, nullptr, disposition, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) throwOsError(static_cast<int>(::GetLastError()), path);
+  fault::succeeded(step);
   return handle;
 }
 
@@ -164,6 +166,7 @@ std::size_t transfer(FileStep step, std::size_t size, std::uint64_t offset, cons
       if (err == ERROR_HANDLE_EOF) break;  // a read at or past the end
       throwOsError(static_cast<int>(err), path);
     }
+    fault::succeeded(step);
     if (moved == 0) break;
     done += moved;
   }

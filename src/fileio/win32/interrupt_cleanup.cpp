@@ -8,7 +8,9 @@ namespace quorvane::fileio::interrupt {
 
 void installCleanupHandlers() {}
 
-PendingRemoval::PendingRemoval(const std::filesystem::path&) : slot_(-1) {}
+File PendingRemoval::create(const std::filesystem::path& path, FileStep step) {
+  return File::createNew(path, step);
+}
 PendingRemoval::~PendingRemoval() = default;
 void PendingRemoval::disarm() noexcept {}
 

@@ -19,6 +19,20 @@ bool backend::replaceThroughNewFile(File&, const fs::path&, std::span<const std:
   return false;
 }
 
+// Windows has no append-only folders; an ACL that lets a file be made but not removed is met
+// as a failed removal, and the journal is then emptied.
+bool backend::folderRefusesRemoval(const fs::path&) {
+  return false;
+}
+
+// A write keeps a file's attributes on Windows.
+backend::Permissions backend::permissionsOf(File&) {
+  return 0;
+}
+bool backend::restorePermissions(File&, Permissions) {
+  return true;
+}
+
 // The journal takes the access rights of the folder, as the file did when it was made there.
 void backend::shareLikeSave(File&, File&) {}
 
