@@ -2,6 +2,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -139,8 +141,17 @@ TEST_F(CliTest, FilesThatAreNotRegularAreRefusedAtOnce) {
   ASSERT_EQ(::mkfifo((game / "save1.gam").c_str(), 0666), 0);
   fs::create_symlink("/dev/null", game / "save2.gam");
   ASSERT_EQ(::mkfifo((tool() / "tech.txt").c_str(), 0666), 0);
+  const int socket = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string socketPath = (game / "save3.gam").string();
+  ASSERT_LT(socketPath.size(), sizeof address.sun_path);
+  std::copy(socketPath.begin(), socketPath.end(), address.sun_path);
+  ASSERT_EQ(::bind(socket, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
   const std::pair<std::vector<std::string>, std::string> commands[] = {
       {{"show", "--slot", "1"}, "../save1.gam"},
+      {{"show", "--slot", "3"}, "../save3.gam"},
+      {{"patch", "--slot", "3", "--no-tech"}, "../save3.gam"},
       {{"patch", "--slot", "1", "--no-tech"}, "../save1.gam"},
       {{"patch", "--slot", "2", "--no-tech"}, "../save2.gam"},
       {{"list"}, "./tech.txt"},
@@ -159,6 +170,8 @@ TEST_F(CliTest, FilesThatAreNotRegularAreRefusedAtOnce) {
   EXPECT_TRUE(fs::is_fifo(game / "save1.gam"));
   EXPECT_TRUE(fs::is_symlink(game / "save2.gam"));
   EXPECT_TRUE(fs::is_character_file("/dev/null"));
+  EXPECT_TRUE(fs::is_socket(game / "save3.gam"));
+  ::close(socket);
 }
 
 TEST_F(CliTest, BadArgumentsGiveUsageAndExitWithTwo) {
