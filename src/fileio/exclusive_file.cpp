@@ -17,8 +17,8 @@ namespace quorvane::fileio {
 namespace {
 
 [[noreturn]] void refuseForeign(const Journal::Found& found) {
-  throw EJournalInTheWay(found.path,
-                         "this " + found.what + " is not a journal of this tool; remove it to patch");
+  throw EJournalInTheWay(
+      found.path, "this " + found.what + " is not a journal of this tool; remove it to patch");
 }
 
 }  // namespace

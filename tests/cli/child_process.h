@@ -60,13 +60,14 @@ inline SpawnOptions stoppingAfter(long step) {
 }
 
 inline Child spawnCli(const std::vector<std::string>& args, const std::filesystem::path& workDir,
-               const SpawnOptions& options = {}) {
+                      const SpawnOptions& options = {}) {
   // Everything the child needs is made before the fork.
   std::vector<std::string> env;
   for (char** e = environ; *e != nullptr; ++e) env.emplace_back(*e);
   if (options.stopAtStep) {
-    env.push_back((options.stopAfterTheCall ? "QUORVANE_STOP_AFTER_STEP=" : "QUORVANE_STOP_AT_STEP=") +
-                  std::to_string(*options.stopAtStep));
+    env.push_back(
+        (options.stopAfterTheCall ? "QUORVANE_STOP_AFTER_STEP=" : "QUORVANE_STOP_AT_STEP=") +
+        std::to_string(*options.stopAtStep));
   }
   if (options.halfWrites) env.push_back("QUORVANE_HALF_WRITES=1");
   std::vector<char*> envp;

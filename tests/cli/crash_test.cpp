@@ -28,13 +28,13 @@ using testing::Child;
 using testing::Ended;
 using testing::folderEntries;
 using testing::makeSave;
+using testing::readBytes;
 using testing::reap;
-using testing::SpawnOptions;
 using testing::spawnCli;
+using testing::SpawnOptions;
 using testing::stoppingAfter;
 using testing::stoppingAt;
 using testing::waitUntilStopped;
-using testing::readBytes;
 using testing::writeBytes;
 using Bytes = std::vector<std::uint8_t>;
 

@@ -10,8 +10,8 @@
 #include <gtest/gtest.h>
 #include <pwd.h>
 #include <signal.h>
-#include <sys/stat.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -31,8 +31,8 @@ using testing::folderEntries;
 using testing::makeSave;
 using testing::readBytes;
 using testing::reap;
-using testing::SpawnOptions;
 using testing::spawnCli;
+using testing::SpawnOptions;
 using testing::stoppingAt;
 using testing::TempDir;
 using testing::waitUntilStopped;
@@ -158,8 +158,8 @@ class JournalTest : public ::testing::Test {
   const Bytes original = makeSave(27, 1);
   // What the game writes into the save after the patch was killed.
   const Bytes later = makeSave(26, 3);
-  const std::vector<std::string> kPatch{"patch", "--slot", "1", "--preset", "advanced", "--cash",
-                                        "777"};
+  const std::vector<std::string> kPatch{"patch",    "--slot", "1",  "--preset",
+                                        "advanced", "--cash", "777"};
 };
 
 // A patch in place killed after its journal is on disk, before or in the middle of its write;
@@ -247,7 +247,8 @@ TEST_F(JournalTest, OnlyAJournalFromSomeoneWhoMayWriteTheSaveIsApplied) {
   const std::string refused = "quorvane-cli: " + journalName() +
                               ": this file of a user who may not write the save is not a journal "
                               "of this tool; remove it to patch.\n";
-  for (const std::optional<uid_t> user : {std::optional<uid_t>(users->nobody), std::optional<uid_t>()}) {
+  for (const std::optional<uid_t> user :
+       {std::optional<uid_t>(users->nobody), std::optional<uid_t>()}) {
     SCOPED_TRACE(user ? "the save's owner" : "root");
     const Ended ended = patch(user);
     EXPECT_EQ(ended.exitStatus, 1);
@@ -258,7 +259,8 @@ TEST_F(JournalTest, OnlyAJournalFromSomeoneWhoMayWriteTheSaveIsApplied) {
   const testing::ProcessResult shown =
       testing::runProcess({QUORVANE_CLI, "show", "--slot", "1"}, tool());
   EXPECT_EQ(shown.exitStatus, 0);
-  EXPECT_TRUE(contains(shown.err, "is not a journal of this tool; remove it to patch")) << shown.err;
+  EXPECT_TRUE(contains(shown.err, "is not a journal of this tool; remove it to patch"))
+      << shown.err;
 
   // The same journal from sync, whose primary group is the save's: rolled back, then patched
   // (by root, whom the sticky folder lets remove it).
@@ -370,10 +372,10 @@ TEST_F(JournalTest, ALinkPlantedAnywhereOnTheWayIsNotFollowed) {
   EXPECT_EQ(refused.exitStatus, 1);
   EXPECT_EQ(refused.err, "quorvane-cli: " + gameDir + "/save3.gam: File access denied.\n");
   EXPECT_EQ(readBytes(secret / "file"), original);
-  EXPECT_EQ(testing::runProcess({QUORVANE_CLI, "show", "--slot", "3", "--game-dir", gameDir},
-                                game.path())
-                .exitStatus,
-            1);
+  EXPECT_EQ(
+      testing::runProcess({QUORVANE_CLI, "show", "--slot", "3", "--game-dir", gameDir}, game.path())
+          .exitStatus,
+      1);
   // The same way through a folder that is not shared is followed.
   ::chmod(sticky.c_str(), 0755);
   const testing::ProcessResult followed = testing::runProcess(
@@ -391,9 +393,11 @@ TEST_F(JournalTest, TheSaveKeepsItsSetIdBits) {
   if (!users) GTEST_SKIP() << "needs Debian's users nobody, sync and daemon";
   ASSERT_EQ(::chown(dir.c_str(), users->nobody, users->nogroup), 0);
   const Bytes patched = patchedFrom(original);
-  for (const std::optional<uid_t> user : {std::optional<uid_t>(), std::optional<uid_t>(users->nobody)}) {
+  for (const std::optional<uid_t> user :
+       {std::optional<uid_t>(), std::optional<uid_t>(users->nobody)}) {
     for (const bool inPlace : {false, true}) {
-      SCOPED_TRACE(std::string(user ? "the owner" : "root") + (inPlace ? ", in place" : ", renamed"));
+      SCOPED_TRACE(std::string(user ? "the owner" : "root") +
+                   (inPlace ? ", in place" : ", renamed"));
       fs::remove(dir / "other.gam");
       writeBytes(save(), original);
       ASSERT_EQ(::chown(save().c_str(), users->nobody, users->nogroup), 0);

@@ -2,10 +2,11 @@
 // quorvane-cli that stops just before its N-th file step, N from the environment variable
 // QUORVANE_STOP_AT_STEP, or right after that step's call succeeded with QUORVANE_STOP_AFTER_STEP
 // (where a signal finds what the call made before the code that called it has seen it), so
-// that a test can end a patch at a moment it chooses instead of one it hopes for. On POSIX it stops itself (SIGSTOP) for the test to kill or signal; on Windows it
-// ends itself there as TerminateProcess ends a program, with exit code kKilled. With
-// QUORVANE_HALF_WRITES set, every write moves half of what is left, so that a stop can fall in
-// the middle of a write. Without the variables it is quorvane-cli.
+// that a test can end a patch at a moment it chooses instead of one it hopes for. On POSIX it stops
+// itself (SIGSTOP) for the test to kill or signal; on Windows it ends itself there as
+// TerminateProcess ends a program, with exit code kKilled. With QUORVANE_HALF_WRITES set, every
+// write moves half of what is left, so that a stop can fall in the middle of a write. Without the
+// variables it is quorvane-cli.
 
 #ifdef _WIN32
 #include <windows.h>
@@ -21,7 +22,6 @@
 namespace {
 
 constexpr unsigned kKilled = 137;
-
 
 void stopHere() {
 #ifdef _WIN32

@@ -263,7 +263,8 @@ namespace {
 // buffer that grows until the entry fits; false where there is no entry.
 template <typename Entry, typename Lookup>
 bool lookUp(Entry& entry, std::vector<char>& buffer, Lookup lookup) {
-  for (buffer.resize(4096); buffer.size() <= (std::size_t{1} << 24); buffer.resize(buffer.size() * 4)) {
+  for (buffer.resize(4096); buffer.size() <= (std::size_t{1} << 24);
+       buffer.resize(buffer.size() * 4)) {
     Entry* result = nullptr;
     const int err = lookup(&entry, buffer.data(), buffer.size(), &result);
     if (err == ERANGE) continue;
