@@ -30,13 +30,11 @@ std::unique_ptr<save::SaveImage> fullSave() {
   return image;
 }
 
-save::PatchInputs advancedWithCash() {
-  save::PatchInputs in;
-  in.slot = 0;
-  in.areaLevels = {5, 4, 3, 3, 3, 2, 3, 2};
-  in.setCash = true;
-  in.cashValue = 64000;
-  return in;
+save::PatchRequest advancedWithCash() {
+  save::PatchRequest request;
+  request.levels = save::AreaLevels{5, 4, 3, 3, 3, 2, 3, 2};
+  request.cash = 64000;
+  return request;
 }
 
 void BM_MemcpyImage(benchmark::State& state) {
@@ -143,7 +141,7 @@ void BM_WholePatchCommand(benchmark::State& state) {
   auto image = std::make_unique<save::SaveImage>();
   const catalogue::TechTreeIds ids;
   const auto in = advancedWithCash();
-  for (auto _ : state) save::runPatchCommand(in, *image, ids, game.path);
+  for (auto _ : state) save::runPatch(in, *image, ids, game.path);
 }
 BENCHMARK(BM_WholePatchCommand)->UseRealTime();
 

@@ -22,13 +22,15 @@ using namespace quorvane;
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 11) return 0;
-  save::PatchInputs inputs;
-  inputs.slot = 0;
-  for (int area = 0; area < 8; ++area)
-    inputs.areaLevels[area] = static_cast<int8_t>(data[area]) % 14;
-  inputs.patchPlayers = data[8] & 1;
-  inputs.setCash = data[8] & 2;
-  inputs.cashValue = ((data[9] << 8) | data[10]) % 64001;
+  save::PatchRequest request;
+  if (data[8] & 1) {
+    save::AreaLevels levels;
+    for (int area = 0; area < save::kAreaCount; ++area)
+      levels[area] = static_cast<int8_t>(data[area]) % 14;
+    request.levels = levels;
+  }
+  if (data[8] & 2) request.cash = static_cast<std::uint16_t>(((data[9] << 8) | data[10]) % 64001);
+  const bool changesPlayers = request.levels || request.cash;
   const std::uint8_t* save = data + 11;
   std::size_t saveSize = size - 11;
   constexpr std::size_t kRecordPart =
@@ -59,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writeFile(folder / "save1.gam", save, saveSize);
     static auto image = std::make_unique<save::SaveImage>();
     try {
-      save::runPatchCommand(inputs, *image, ids, folder);
+      save::runPatch(request, *image, ids, folder);
       std::abort();
     } catch (const fileio::EInOutError& e) {
       if (e.ErrorCode() != fileio::kErrorReadBeyondEnd) std::abort();
@@ -77,15 +79,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static auto image = std::make_unique<save::SaveImage>();
   std::memcpy(image->data(), save, image->size());
   try {
-    save::patchPlayers(*image, inputs, ids);
+    save::patchPlayers(*image, request, ids);
   } catch (const save::EInvalidPlayerCount&) {
-    if (!inputs.patchPlayers || save[save::kPlayerCountOffset] <= save::kMaxPlayers) std::abort();
+    if (!changesPlayers || save[save::kPlayerCountOffset] <= save::kMaxPlayers) std::abort();
     if (std::memcmp(image->data(), save, image->size()) != 0) std::abort();
     return 0;
   }
   const std::uint8_t* after = image->data();
   // Before the first player's fields and past the last touched byte, nothing moved.
-  const int players = inputs.patchPlayers ? save[save::kPlayerCountOffset] : 0;
+  const int players = changesPlayers ? save[save::kPlayerCountOffset] : 0;
   const std::size_t end = players == 0 ? 0 : save::techStatusOffset(players, save::kMaxTechId) + 1;
   if (std::memcmp(after, save, save::kCashOffset) != 0 ||
       std::memcmp(after + std::max(end, save::kCashOffset), save + std::max(end, save::kCashOffset),
@@ -93,20 +95,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::abort();
   }
   for (int player = 1; player <= players; ++player) {
-    for (int area = 1; area <= 8; ++area) {
-      const int level = inputs.areaLevels[area - 1];
+    for (int area = 1; request.levels && area <= save::kAreaCount; ++area) {
+      const int level = (*request.levels)[area - 1];
       const bool valid = level >= 0 && level < catalogue::kFieldCounts[area - 1];
       if (valid && save::recordedLevel(*image, player, area, ids) != level) std::abort();
     }
     for (int t = 0; t <= save::kMaxTechId; ++t) {
-      // A tech status of 0 stays 0.
-      if (save[save::techStatusOffset(player, t)] == 0 &&
-          after[save::techStatusOffset(player, t)] != 0)
-        std::abort();
+      // A tech status of 0 stays 0; without levels every status stays as it was.
+      const std::size_t at = save::techStatusOffset(player, t);
+      if ((save[at] == 0 || !request.levels) && after[at] != save[at]) std::abort();
     }
     const int cash = after[save::cashOffset(player)] | after[save::cashOffset(player) + 1] << 8;
     const int cashBefore = save[save::cashOffset(player)] | save[save::cashOffset(player) + 1] << 8;
-    if (cash != (inputs.setCash ? inputs.cashValue : cashBefore)) std::abort();
+    if (cash != (request.cash ? *request.cash : cashBefore)) std::abort();
   }
   return 0;
 }

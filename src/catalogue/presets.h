@@ -5,10 +5,12 @@
 #include <optional>
 #include <string_view>
 
+#include "save/tech_ids.h"
+
 namespace quorvane::catalogue {
 
-// Eight levels, one per tech area 1..8: the item index of each area menu.
-using PresetRow = std::array<int, 8>;
+// A preset's levels, one per tech area 1..8: the item index of each area menu.
+using PresetRow = save::AreaLevels;
 
 // A named set of area levels, as the preset radio buttons offer them (`caption`) and the
 // command line takes it (`commandName`). "Custom" stands for every other combination and has

@@ -201,19 +201,20 @@ PatchOptions patchOptions(const cli::CommandWords& words) {
 
 // The save of a slot as the commands find it.
 std::filesystem::path saveOf(int slot, const std::string& gameDir) {
-  return fileio::resolveNameIgnoringCase(*save::slotPath(slot - 1, fileio::pathFromUtf8(gameDir)));
+  return *save::savePath(slot, fileio::pathFromUtf8(gameDir));
 }
 
 void runPatch(const PatchOptions& options) {
-  save::PatchInputs inputs;
-  inputs.slot = options.slot - 1;
-  inputs.patchPlayers = !options.noTech;
-  if (options.levels) inputs.areaLevels = *options.levels;
-  inputs.setCash = options.cash.has_value();
-  inputs.cashValue = options.cash.value_or(0);
+  save::PatchRequest request;
+  request.slot = options.slot;
+  // --no-tech writes the save back as it was read, as the window's cleared tech box does.
+  if (!options.noTech) {
+    request.levels = options.levels;
+    if (options.cash) request.cash = static_cast<std::uint16_t>(*options.cash);
+  }
   auto image = std::make_unique_for_overwrite<save::SaveImage>();
-  const save::SaveFile::Report report = save::runPatchCommand(
-      inputs, *image, catalogue::TechTreeIds{}, fileio::pathFromUtf8(options.gameDir));
+  const save::SaveFile::Report report = save::runPatch(request, *image, catalogue::TechTreeIds{},
+                                                       fileio::pathFromUtf8(options.gameDir));
   for (const std::string& warning : report.warnings) {
     printError("quorvane-cli: warning: " + warning + "\n");
   }
@@ -231,8 +232,7 @@ void runShow(bool json, int slot, const std::filesystem::path& path) {
   std::string text = "players " + std::to_string(count) + "\n";
   std::string jsonText = "{\"slot\": " + std::to_string(slot) + ", \"players\": [";
   for (int player = 1; player <= count; ++player) {
-    const int cash =
-        (*image)[save::cashOffset(player)] | ((*image)[save::cashOffset(player) + 1] << 8);
+    const int cash = save::cashOf(*image, player);
     catalogue::PresetRow row{};
     bool allKnown = true;
     std::string textLevels, jsonLevels;

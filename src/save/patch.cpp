@@ -3,8 +3,6 @@
 
 #include <cstring>
 
-#include "fileio/file.h"
-
 namespace quorvane::save {
 
 namespace {
@@ -78,14 +76,23 @@ void applyLevel(SaveImage& image, int player, int area, int level, const TechIdS
   LevelPatch(ids, levels).applyTo(image, player);
 }
 
-void patchPlayers(SaveImage& image, const PatchInputs& inputs, const TechIdSource& ids) {
-  if (!inputs.patchPlayers) return;
+void patchPlayers(SaveImage& image, const PatchRequest& request, const TechIdSource& ids) {
+  if (!request.levels && !request.cash) return;
   const int count = playerCount(image);
   if (count > kMaxPlayers) throw EInvalidPlayerCount(count);
-  const LevelPatch patch(ids, inputs.areaLevels);
-  for (int player = 1; player <= count; ++player) {
-    patch.applyTo(image, player);
-    if (inputs.setCash) setCash(image, player, static_cast<std::uint16_t>(inputs.cashValue));
+  for (const int player : request.players) {
+    if (player < 1 || player > count) throw ENoSuchPlayer(player, count);
+  }
+  std::optional<LevelPatch> patch;
+  if (request.levels) patch.emplace(ids, *request.levels);
+  auto patchPlayer = [&](int player) {
+    if (patch) patch->applyTo(image, player);
+    if (request.cash) setCash(image, player, *request.cash);
+  };
+  if (request.players.empty()) {
+    for (int player = 1; player <= count; ++player) patchPlayer(player);
+  } else {
+    for (const int player : request.players) patchPlayer(player);
   }
 }
 
@@ -105,12 +112,10 @@ std::optional<int> recordedLevel(const SaveImage& image, int player, int area,
   return level;
 }
 
-SaveFile::Report runPatchCommand(const PatchInputs& inputs, SaveImage& image,
-                                 const TechIdSource& ids, const std::filesystem::path& gameDir) {
-  std::optional<std::filesystem::path> path = slotPath(inputs.slot, gameDir);
-  if (path) path = fileio::resolveNameIgnoringCase(*path);
-  SaveFile save = SaveFile::openAndRead(path, image);
-  patchPlayers(image, inputs, ids);
+SaveFile::Report runPatch(const PatchRequest& request, SaveImage& image, const TechIdSource& ids,
+                          const std::filesystem::path& gameDir) {
+  SaveFile save = SaveFile::openAndRead(savePath(request.slot, gameDir), image);
+  patchPlayers(image, request, ids);
   return save.write(image);
 }
 

@@ -14,16 +14,15 @@
 
 namespace quorvane::save {
 
-// The eight levels, one per tech area, in area order 1..8.
-using AreaLevels = std::array<int, kAreaCount>;
-
-// What the command button collects from the window.
-struct PatchInputs {
-  int slot = -1;             // slot chooser item index, -1 for none
-  bool patchPlayers = true;  // the tech levels' "Change" box
-  AreaLevels areaLevels{};   // item index of each area menu
-  bool setCash = false;      // the cash "Change" box
-  int cashValue = 0;         // 0..64000
+// A patch in the terms of a save: which slot (1..10), the levels its players get (none: their
+// research state stays as read), the cash they get (none: it stays), and which players (none
+// listed: every player of the save). With neither levels nor cash the save is written back
+// exactly as it was read.
+struct PatchRequest {
+  int slot = 1;
+  std::optional<AreaLevels> levels;
+  std::optional<std::uint16_t> cash;
+  std::vector<int> players;  // 1-based
 };
 
 // A save whose player count names players whose records lie past the end of the image.
@@ -31,6 +30,14 @@ class EInvalidPlayerCount : public Exception {
  public:
   explicit EInvalidPlayerCount(int count)
       : Exception("Invalid player count " + std::to_string(count)) {}
+};
+
+// A player asked for that the save does not have.
+class ENoSuchPlayer : public Exception {
+ public:
+  ENoSuchPlayer(int player, int count)
+      : Exception("Player " + std::to_string(player) + " is not in the save, which has " +
+                  std::to_string(count) + (count == 1 ? " player" : " players")) {}
 };
 
 // The status bytes that one choice of levels writes into every player. Built once per
@@ -58,9 +65,10 @@ class LevelPatch {
 // Applies level `level` of `area` to one player, in the five passes.
 void applyLevel(SaveImage& image, int player, int area, int level, const TechIdSource& ids);
 
-// Step 3 of the command, in memory: every player 1..player count gets the levels and, when
-// asked, the cash. Throws EInvalidPlayerCount (changing nothing) for a count above 27.
-void patchPlayers(SaveImage& image, const PatchInputs& inputs, const TechIdSource& ids);
+// The patch in memory: the players asked for (every player 1..player count where none are
+// listed) get the levels and the cash the request gives. Where it gives either, a count above
+// 27 throws EInvalidPlayerCount and a player past the count ENoSuchPlayer, changing nothing.
+void patchPlayers(SaveImage& image, const PatchRequest& request, const TechIdSource& ids);
 
 // The level of `area` that player `player` is recorded at, read back the way the patch writes
 // it: the level whose field has status 2 while the area's fields below it read 3 and those
@@ -68,10 +76,11 @@ void patchPlayers(SaveImage& image, const PatchInputs& inputs, const TechIdSourc
 std::optional<int> recordedLevel(const SaveImage& image, int player, int area,
                                  const TechIdSource& ids);
 
-// The command button's work: read the slot's save into `image`, patch it, write it back, the
-// save locked throughout. `gameDir` is the folder of the saves ("..", the parent of the working
-// folder, in the window). The report tells of trouble after the new save was in place.
-SaveFile::Report runPatchCommand(const PatchInputs& inputs, SaveImage& image,
-                                 const TechIdSource& ids, const std::filesystem::path& gameDir);
+// A whole patch: reads the slot's save in `gameDir` (the folder of the saves) into `image`,
+// patches it and writes it back, the save locked throughout. A slot outside 1..10 names no
+// save and fails with code 102 before any file is opened. The report tells what the user
+// should know of a patch that succeeded.
+SaveFile::Report runPatch(const PatchRequest& request, SaveImage& image, const TechIdSource& ids,
+                          const std::filesystem::path& gameDir);
 
 }  // namespace quorvane::save

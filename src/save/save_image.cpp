@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "fileio/file.h"
 #include "fileio/io_error.h"
 
 namespace fs = std::filesystem;
@@ -14,6 +15,12 @@ using fileio::EInOutError;
 std::optional<fs::path> slotPath(int itemIndex, const fs::path& gameDir) {
   if (itemIndex < 0 || itemIndex >= kSlotCount) return std::nullopt;
   return gameDir / ("save" + std::to_string(itemIndex + 1) + ".gam");
+}
+
+std::optional<fs::path> savePath(int slot, const fs::path& gameDir) {
+  std::optional<fs::path> path = slotPath(slot - 1, gameDir);
+  if (path) path = fileio::resolveNameIgnoringCase(*path);
+  return path;
 }
 
 SaveFile SaveFile::openAndRead(const std::optional<fs::path>& path, SaveImage& image) {

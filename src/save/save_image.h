@@ -49,7 +49,11 @@ static_assert(cashOffset(kMaxPlayers + 1) >= kSaveImageSize);
 inline int playerCount(const SaveImage& image) {
   return image[kPlayerCountOffset];
 }
-// Stores `value` as an unsigned 16-bit number, low byte first.
+// The cash, an unsigned 16-bit number stored low byte first.
+inline std::uint16_t cashOf(const SaveImage& image, int player) {
+  return static_cast<std::uint16_t>(image[cashOffset(player)] |
+                                    (image[cashOffset(player) + 1] << 8));
+}
 inline void setCash(SaveImage& image, int player, std::uint16_t value) {
   image[cashOffset(player)] = static_cast<std::uint8_t>(value & 0xFF);
   image[cashOffset(player) + 1] = static_cast<std::uint8_t>(value >> 8);
@@ -60,6 +64,10 @@ inline constexpr int kSlotCount = 10;
 // The save file of a slot chooser item: index 0..9 names saveN.gam (N = index + 1) in
 // `gameDir`; -1 (no slot chosen) or any other index gives no path.
 std::optional<std::filesystem::path> slotPath(int itemIndex, const std::filesystem::path& gameDir);
+
+// The save of slot 1..10 in `gameDir` under the name it is found by: saveN.gam, or a name that
+// differs from it only in case (SAVE3.GAM); none for any other slot.
+std::optional<std::filesystem::path> savePath(int slot, const std::filesystem::path& gameDir);
 
 // An open save, held exclusively from the read of its image to the end of the write of the new
 // one, so that no other patch can come between the two.

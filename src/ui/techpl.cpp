@@ -3,6 +3,7 @@
 
 #include "catalogue/name_list_loader.h"
 #include "catalogue/presets.h"
+#include "fileio/io_error.h"
 #include "save/patch.h"
 
 namespace quorvane::ui {
@@ -151,24 +152,32 @@ void TForm1::FormActivate(TObject*) {
 }
 
 void TForm1::Button1Click(TObject*) {
-  save::PatchInputs inputs;
-  inputs.slot = RadioGroup1->ItemIndex();
-  inputs.patchPlayers = CheckBox2->Checked();
-  for (int area = 1; area <= 8; ++area) inputs.areaLevels[area - 1] = AreaMenu(area)->ItemIndex();
-  inputs.setCash = CheckBox1->Checked();
-  inputs.cashValue = SpinEdit1->Value();
-  save::runPatchCommand(inputs, *saveImage_, catalogue_, gameFolder_);
-}
-
-void TForm1::setMenusTo(const std::array<int, 8>& row) {
-  for (int area = 1; area <= 8; ++area) AreaMenu(area)->SetItemIndex(row[area - 1]);
-}
-
-bool TForm1::menusEqual(const std::array<int, 8>& row) const {
-  for (int area = 1; area <= 8; ++area) {
-    if (AreaMenu(area)->ItemIndex() != row[area - 1]) return false;
+  // No slot chosen names no save: the command fails before any file is opened.
+  if (RadioGroup1->ItemIndex() < 0) throw fileio::EInOutError(fileio::kErrorNoFileName);
+  save::PatchRequest request;
+  request.slot = RadioGroup1->ItemIndex() + 1;
+  // With the tech "Change" box clear the players are left alone, their cash included.
+  if (CheckBox2->Checked()) {
+    request.levels = menuLevels();
+    if (CheckBox1->Checked()) request.cash = static_cast<std::uint16_t>(SpinEdit1->Value());
   }
-  return true;
+  save::runPatch(request, *saveImage_, catalogue_, gameFolder_);
+}
+
+save::AreaLevels TForm1::menuLevels() const {
+  save::AreaLevels levels;
+  for (int area = 1; area <= save::kAreaCount; ++area) {
+    levels[area - 1] = AreaMenu(area)->ItemIndex();
+  }
+  return levels;
+}
+
+void TForm1::setMenusTo(const save::AreaLevels& row) {
+  for (int area = 1; area <= save::kAreaCount; ++area) AreaMenu(area)->SetItemIndex(row[area - 1]);
+}
+
+bool TForm1::menusEqual(const save::AreaLevels& row) const {
+  return menuLevels() == row;
 }
 
 void TForm1::RadioButton1Click(TObject*) {

@@ -7,6 +7,7 @@
 
 #include "catalogue/catalogue.h"
 #include "save/save_image.h"
+#include "save/tech_ids.h"
 #include "vcl/extctrls.h"
 #include "vcl/forms.h"
 #include "vcl/spin.h"
@@ -71,8 +72,9 @@ class TForm1 : public vcl::TForm {
  private:
   class NameListTarget;
   void createControls();
-  void setMenusTo(const std::array<int, 8>& row);
-  bool menusEqual(const std::array<int, 8>& row) const;
+  void setMenusTo(const save::AreaLevels& row);
+  bool menusEqual(const save::AreaLevels& row) const;
+  save::AreaLevels menuLevels() const;
 
   std::filesystem::path namesFolder_;
   std::filesystem::path gameFolder_;

@@ -34,12 +34,11 @@ constexpr const char* kSave3 = "save3.gam";
 std::vector<std::uint8_t> patchedByTheLibrary(std::vector<std::uint8_t> before) {
   auto image = std::make_unique<save::SaveImage>();
   std::copy_n(before.begin(), image->size(), image->begin());
-  save::PatchInputs inputs;
-  inputs.slot = 2;
-  inputs.areaLevels = {5, 4, 3, 3, 3, 2, 3, 2};
-  inputs.setCash = true;
-  inputs.cashValue = 777;
-  save::patchPlayers(*image, inputs, catalogue::TechTreeIds{});
+  save::PatchRequest request;
+  request.slot = 3;
+  request.levels = save::AreaLevels{5, 4, 3, 3, 3, 2, 3, 2};
+  request.cash = 777;
+  save::patchPlayers(*image, request, catalogue::TechTreeIds{});
   std::copy(image->begin(), image->end(), before.begin());
   return before;
 }

@@ -64,20 +64,18 @@ Expected expectedFor(const AreaLevels& levels) {
   return e;
 }
 
-PatchInputs inputsFor(const AreaLevels& levels, bool setCash = false, int cash = 0) {
-  PatchInputs in;
-  in.slot = 0;
-  in.areaLevels = levels;
-  in.setCash = setCash;
-  in.cashValue = cash;
-  return in;
+PatchRequest requestFor(const AreaLevels& levels, bool setCash = false, int cash = 0) {
+  PatchRequest request;
+  request.levels = levels;
+  if (setCash) request.cash = static_cast<std::uint16_t>(cash);
+  return request;
 }
 
 TEST(Patch, EveryPresetRowGivesEachFieldAndTechItsStatus) {
   for (const AreaLevels& levels : {kPreWarp, kAverage, kAdvanced, kMaxedOut}) {
     const auto before = makeSave(1, 2);
     auto image = imageOf(before);
-    patchPlayers(*image, inputsFor(levels), kIds);
+    patchPlayers(*image, requestFor(levels), kIds);
     const Expected e = expectedFor(levels);
     for (const auto& [id, status] : e.fields)
       EXPECT_EQ(field(*image, 1, id), status) << "field " << id;
@@ -97,13 +95,13 @@ TEST(Patch, EveryPresetRowGivesEachFieldAndTechItsStatus) {
 
 TEST(Patch, PresetEdgesOfTheTree) {
   auto image = imageOf(makeSave(1, 2));
-  patchPlayers(*image, inputsFor(kMaxedOut), kIds);
+  patchPlayers(*image, requestFor(kMaxedOut), kIds);
   for (int a = 1; a <= kAreaCount; ++a) {
     for (int l = 0; l < kFieldCounts[a - 1]; ++l) {
       EXPECT_EQ(field(*image, 1, fieldId(a, l)), l == kFieldCounts[a - 1] - 1 ? 2 : 3);
     }
   }
-  patchPlayers(*image, inputsFor(kPreWarp), kIds);
+  patchPlayers(*image, requestFor(kPreWarp), kIds);
   EXPECT_EQ(field(*image, 1, 5), 2);   // area 1, level 0
   EXPECT_EQ(field(*image, 1, 79), 1);  // area 1, level 12
   EXPECT_EQ(tech(*image, 1, 66), 1);
@@ -131,7 +129,7 @@ TEST(Patch, ApplyLevelTouchesOnlyItsAreaAndSkipsIdsTheTreeLacks) {
 TEST(Patch, TechWithStatusZeroStaysZero) {
   for (const AreaLevels& levels : {kPreWarp, kMaxedOut}) {
     auto image = imageOf(makeSave(1, 0));
-    patchPlayers(*image, inputsFor(levels), kIds);
+    patchPlayers(*image, requestFor(levels), kIds);
     for (int t = 0; t <= kMaxTechId; ++t) EXPECT_EQ(tech(*image, 1, t), 0) << t;
   }
 }
@@ -146,7 +144,7 @@ TEST(Patch, TechNinetyThreeEndsAsAreaEightLeavesIt) {
     levels[5] = c.area6;
     levels[7] = c.area8;
     auto image = imageOf(makeSave(1, 2));
-    patchPlayers(*image, inputsFor(levels), kIds);
+    patchPlayers(*image, requestFor(levels), kIds);
     EXPECT_EQ(tech(*image, 1, 93), c.expected) << c.area6 << "," << c.area8;
   }
 }
@@ -154,7 +152,7 @@ TEST(Patch, TechNinetyThreeEndsAsAreaEightLeavesIt) {
 TEST(Patch, EveryPlayerGetsTheSameBytesAndTheCash) {
   auto image = imageOf(makeSave(2, 2));
   const auto before = *image;
-  patchPlayers(*image, inputsFor(kAdvanced, true, 64000), kIds);
+  patchPlayers(*image, requestFor(kAdvanced, true, 64000), kIds);
   auto touchedBytes = [&](int p) {
     std::vector<std::uint8_t> bytes{(*image)[cashOffset(p)], (*image)[cashOffset(p) + 1]};
     for (int f = 0; f <= 83; ++f) bytes.push_back(field(*image, p, f));
@@ -177,21 +175,21 @@ TEST(Patch, SwitchesAndCountsThatChangeNothing) {
     bool patchPlayers;
     bool setCash;
   } cases[] = {
-      {"tech change box clear, cash box checked", 2, false, true},
+      {"neither levels nor cash (the window's tech change box clear)", 2, false, false},
       {"player count 0", 0, true, true},
   };
   for (const auto& c : cases) {
     auto image = imageOf(makeSave(c.players, 2));
     const auto before = *image;
-    PatchInputs in = inputsFor(kMaxedOut, c.setCash, 500);
-    in.patchPlayers = c.patchPlayers;
-    patchPlayers(*image, in, kIds);
+    PatchRequest request = requestFor(kMaxedOut, c.setCash, 500);
+    if (!c.patchPlayers) request.levels.reset();
+    patchPlayers(*image, request, kIds);
     EXPECT_EQ(*image, before) << c.name;
   }
   // Cash box clear: the status bytes change, the cash does not.
   auto image = imageOf(makeSave(2, 2));
   const auto before = *image;
-  patchPlayers(*image, inputsFor(kMaxedOut, false, 500), kIds);
+  patchPlayers(*image, requestFor(kMaxedOut, false, 500), kIds);
   EXPECT_NE(*image, before);
   for (int p : {1, 2}) {
     EXPECT_EQ((*image)[cashOffset(p)], before[cashOffset(p)]);
@@ -199,12 +197,46 @@ TEST(Patch, SwitchesAndCountsThatChangeNothing) {
   }
 }
 
+// A request may name players, and may give cash without levels: only those bytes change.
+TEST(Patch, OnlyTheListedPlayersAndWhatTheRequestGivesChange) {
+  const auto before = *imageOf(makeSave(3, 2));
+  auto image = imageOf(makeSave(3, 2));
+  PatchRequest request = requestFor(kMaxedOut, true, 500);
+  request.players = {1, 3};
+  patchPlayers(*image, request, kIds);
+  auto expected = imageOf(makeSave(3, 2));
+  patchPlayers(*expected, requestFor(kMaxedOut, true, 500), kIds);
+  for (std::size_t i = 0; i < kSaveImageSize; ++i) {
+    const bool ofPlayer2 = i >= cashOffset(2) && i < cashOffset(3);
+    ASSERT_EQ((*image)[i], ofPlayer2 ? before[i] : (*expected)[i]) << i;
+  }
+
+  image = imageOf(makeSave(3, 2));
+  PatchRequest cashOnly;
+  cashOnly.cash = 64000;
+  patchPlayers(*image, cashOnly, kIds);
+  for (int p = 1; p <= 3; ++p) {
+    EXPECT_EQ(cashOf(*image, p), 64000);
+    setCash(*image, p, cashOf(before, p));
+  }
+  EXPECT_EQ(*image, before) << "nothing but the cash changed";
+
+  request.players = {2, 4};
+  try {
+    patchPlayers(*image, request, kIds);
+    FAIL() << "no failure";
+  } catch (const ENoSuchPlayer& e) {
+    EXPECT_STREQ(e.what(), "Player 4 is not in the save, which has 3 players");
+  }
+  EXPECT_EQ(*image, before);
+}
+
 TEST(Patch, LevelOutsideTheAreaLeavesThatAreaUntouched) {
   for (int bad : {-1, 8, 13}) {
     AreaLevels levels = kAverage;
     levels[1] = bad;  // area 2 has levels 0..7
     auto image = imageOf(makeSave(1, 9));
-    patchPlayers(*image, inputsFor(levels), kIds);
+    patchPlayers(*image, requestFor(levels), kIds);
     for (int l = 0; l < 8; ++l) EXPECT_EQ(field(*image, 1, fieldId(2, l)), 9) << bad;
     EXPECT_EQ(field(*image, 1, fieldId(1, 0)), 2);  // the other areas are patched
   }
@@ -214,9 +246,9 @@ TEST(PatchCommand, ReadsPatchesAndWritesTheSlotsSave) {
   TempDir dir;
   writeBytes(dir / "save10.gam", makeSave(2, 2));
   auto image = std::make_unique<SaveImage>();
-  PatchInputs in = inputsFor(kMaxedOut, true, 100);
-  in.slot = 9;
-  runPatchCommand(in, *image, kIds, dir.path());
+  PatchRequest in = requestFor(kMaxedOut, true, 100);
+  in.slot = 10;
+  runPatch(in, *image, kIds, dir.path());
   const auto after = readBytes(dir / "save10.gam");
   EXPECT_EQ(after[cashOffset(2)], 0x64);
   EXPECT_EQ(after[fieldStatusOffset(2, 79)], 2);
@@ -228,7 +260,7 @@ TEST(PatchCommand, PlayerCountPastTheImageFailsBeforeWriting) {
   writeBytes(dir / "save1.gam", before);
   auto image = std::make_unique<SaveImage>();
   try {
-    runPatchCommand(inputsFor(kAverage), *image, kIds, dir.path());
+    runPatch(requestFor(kAverage), *image, kIds, dir.path());
     FAIL() << "no failure";
   } catch (const EInvalidPlayerCount& e) {
     EXPECT_STREQ(e.what(), "Invalid player count 200");
@@ -236,17 +268,17 @@ TEST(PatchCommand, PlayerCountPastTheImageFailsBeforeWriting) {
   EXPECT_EQ(readBytes(dir / "save1.gam"), before);
   // 27 players all fit.
   writeBytes(dir / "save1.gam", makeSave(27, 2));
-  runPatchCommand(inputsFor(kMaxedOut), *image, kIds, dir.path());
+  runPatch(requestFor(kMaxedOut), *image, kIds, dir.path());
   EXPECT_EQ(readBytes(dir / "save1.gam")[techStatusOffset(27, 55)], 3);
 }
 
 TEST(PatchCommand, NoSlotFailsWithoutOpeningAFile) {
   TempDir dir;
   auto image = std::make_unique<SaveImage>();
-  PatchInputs in = inputsFor(kAverage);
-  in.slot = -1;
+  PatchRequest in = requestFor(kAverage);
+  in.slot = 0;
   try {
-    runPatchCommand(in, *image, kIds, dir.path());
+    runPatch(in, *image, kIds, dir.path());
     FAIL() << "no failure";
   } catch (const EInOutError& e) {
     EXPECT_EQ(e.ErrorCode(), 102);

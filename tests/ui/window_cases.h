@@ -82,12 +82,10 @@ inline std::vector<std::uint8_t> patched(const std::vector<std::uint8_t>& before
                                          int cash) {
   auto image = std::make_unique<save::SaveImage>();
   std::copy(before.begin(), before.end(), image->begin());
-  save::PatchInputs inputs;
-  inputs.slot = 0;
-  inputs.areaLevels = levels;
-  inputs.setCash = setCash;
-  inputs.cashValue = cash;
-  save::patchPlayers(*image, inputs, catalogue::TechTreeIds{});
+  save::PatchRequest request;
+  request.levels = levels;
+  if (setCash) request.cash = static_cast<std::uint16_t>(cash);
+  save::patchPlayers(*image, request, catalogue::TechTreeIds{});
   return {image->begin(), image->end()};
 }
 
