@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: MIT
 # The layers hold: the save format, the catalogue, the command line and the file layer's
 # portable part include no header of the system (only the file layer's backends do); neither
-# the command line nor the core takes anything from the window; above the class library's
+# the command line nor the core takes anything from the window; the arrows between the core's
+# layers point one way (catalogue -> save for the tree's sizes, both -> fileio); above the class library's
 # backends nothing sees Qt or Win32, and each backend sees its own toolkit only.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -15,6 +16,15 @@ if grep -rEn "$system" src/save src/catalogue src/cli src/fileio/*.h src/fileio/
 fi
 if grep -rEn '#include "(ui|vcl|app)/' src/save src/catalogue src/cli src/fileio; then
   echo "check_layers: the core or the command line includes the window (above)" >&2
+  status=1
+fi
+if grep -rEn '#include "(catalogue|cli)/' src/save; then
+  echo "check_layers: the save layer includes a layer above it (above)" >&2
+  status=1
+fi
+# The catalogue takes from the save layer only the tree's sizes and the area levels.
+if grep -rEn '#include "(save/[a-z_]+\.h|cli/)' src/catalogue | grep -v '"save/tech_ids.h"'; then
+  echo "check_layers: the catalogue includes more of the save layer than the tree's sizes (above)" >&2
   status=1
 fi
 if grep -rEn '#include "(save|catalogue|cli)/' src/fileio; then

@@ -23,6 +23,9 @@ started=$SECONDS
 build="$QUORVANE_ROOT/build/windows"
 quorvane_build "$build" -DCMAKE_TOOLCHAIN_FILE="$QUORVANE_ROOT/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DQUORVANE_WERROR=ON
+# Wine turns file names into the locale's character set: on a machine with no locale set
+# (env -i), a name beyond ASCII would have none, so this step sets one that every Debian has.
+export LC_ALL=C.UTF-8
 export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 # Wine sets up a new folder at its first start (about 20 s) and goes on with it in the
 # background: once, and waited for to the end, before the tests run side by side.

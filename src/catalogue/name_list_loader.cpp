@@ -8,8 +8,7 @@
 namespace quorvane::catalogue {
 
 void loadNameLists(Catalogue& catalogue, LoaderTarget& target,
-                   const std::array<int, kAreaCount>& initialLevels,
-                   const std::filesystem::path& folder) {
+                   const save::AreaLevels& initialLevels, const std::filesystem::path& folder) {
   // Slot k names id k; slot 0 is never written, so id 0 keeps the empty name.
   std::vector<std::string> names(kTechNameSlots + 1);
   // How often each id is still to be named from the list: its last use takes the name itself

@@ -37,8 +37,7 @@ inline const std::filesystem::path kFieldFileName = "techfields.txt";
 // EInOutError and leaves what the steps before it did; nothing after it happens.
 // Lines of "tech.txt" past the 205th have no id to name: they are read past and not listed.
 void loadNameLists(Catalogue& catalogue, LoaderTarget& target,
-                   const std::array<int, kAreaCount>& initialLevels,
-                   const std::filesystem::path& folder = {});
+                   const save::AreaLevels& initialLevels, const std::filesystem::path& folder = {});
 
 // The names of the ids as loadNameLists reads them from the same two files, kept as where each
 // lies in its file rather than as text, so that names of any length can be handed on without

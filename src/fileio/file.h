@@ -28,8 +28,6 @@ struct FileIdentity {
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
 };
 
-void syncFolderOf(const std::filesystem::path& path);
-
 enum class Access {
   Read,       // shared with other readers
   ReadWrite,  // on Windows shared with nobody: another program that holds the file gives 32
