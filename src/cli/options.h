@@ -1,0 +1,40 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The option values the commands share: decimal numbers, folders, the save slot.
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "cli/arguments.h"
+
+namespace quorvane::cli {
+
+// A number as people type it: decimal digits only, leading zeros allowed and decimal ("010" is
+// ten); a sign, a space, a prefix such as 0x or an exponent make it no number. A run of digits
+// too long for any range reads as the largest value, so that it is reported as out of range.
+std::optional<long long> parseDecimal(const std::string& text);
+
+// The value of option `name` from `text`, a decimal number in low..high; a usage error naming
+// the option and the value otherwise.
+int decimalOption(const CommandWords& words, const std::string& name, const std::string& text,
+                  int low, int high);
+
+// The folder an option names (its default when not given); an empty one is a usage error.
+std::string folderOption(const CommandWords& words, const std::string& name,
+                         const std::string& fallback);
+
+// --slot, required: 1..10.
+int slotOption(const CommandWords& words);
+
+// The save of a slot as the commands find it, in the folder given in UTF-8.
+std::filesystem::path saveOf(int slot, const std::string& gameDir);
+
+// "pre-warp, average, advanced, maxed-out"
+std::string presetNameList();
+
+OptionSpec slotOptionSpec();
+OptionSpec gameDirOptionSpec();
+
+}  // namespace quorvane::cli

@@ -1,0 +1,41 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// What quorvane-cli writes: standard output that tells when it could not be written, standard
+// error, and names quoted so that scripts can read them.
+
+#include <string>
+#include <string_view>
+
+#include "fileio/exception.h"
+
+namespace quorvane::cli {
+
+// Output that did not reach standard output: a full disk, a closed pipe, /dev/full.
+class EOutputError : public Exception {
+ public:
+  explicit EOutputError(int err);
+};
+
+// Standard output through the C library's buffer (a long run goes straight to the system);
+// the first failure's error is kept for the message.
+class Output {
+ public:
+  void write(std::string_view text);
+  void write(char c) { write(std::string_view(&c, 1)); }
+  // Flushes standard output; fails when any of it could not be written.
+  void finish();
+
+ private:
+  int error_ = 0;
+};
+
+void printError(const std::string& text);
+
+// Writes a piece of a name as it stands between double quotes, readable by scripts: printable
+// ASCII stands as it is but for the double quote and the backslash, which get a backslash;
+// every other byte is written as a backslash, x and two lower-case hex digits. Runs that need
+// no escape go out whole, so that a name of any length costs one pass and no copy.
+void writeEscaped(Output& out, std::string_view piece);
+
+}  // namespace quorvane::cli
