@@ -3,19 +3,12 @@
 // cut short, and left alone where it is not a whole one of this save.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sched.h>
-#include <sys/file.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
-#include <cstring>
 #include <functional>
-#include <memory>
 
 #include "support/save_file_fixture.h"
 
