@@ -14,12 +14,12 @@ namespace quorvane::cli {
 
 class Command {
  public:
-  explicit Command(CommandSpec spec) : spec_(std::move(spec)) {}
+  explicit Command(CommandSpec definition) : definition_(std::move(definition)) {}
   virtual ~Command() = default;
   Command(const Command&) = delete;
   Command& operator=(const Command&) = delete;
 
-  const CommandSpec& spec() const { return spec_; }
+  const CommandSpec& definition() const { return definition_; }
   // Checks every argument before any file is touched; throws UsageError for a bad one.
   virtual void read(const CommandWords& words) = 0;
   // The file a failure that names none is about (once read): the save of patch and show.
@@ -28,7 +28,7 @@ class Command {
   virtual void run() = 0;
 
  private:
-  CommandSpec spec_;
+  CommandSpec definition_;
 };
 
 std::unique_ptr<Command> makePatchCommand();

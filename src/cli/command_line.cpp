@@ -49,10 +49,10 @@ constexpr std::string_view kSummary =
 // Runs one command on its words; its exit status.
 int runCommand(cli::Command& command, std::span<const std::string> words) {
   const std::optional<cli::CommandWords> read =
-      cli::readCommandWords(command.spec(), std::string(kProgram), words);
+      cli::readCommandWords(command.definition(), std::string(kProgram), words);
   if (!read) {
     Output out;
-    out.write(cli::commandHelp(command.spec(), kProgram));
+    out.write(cli::commandHelp(command.definition(), kProgram));
     out.finish();
     return 0;
   }
@@ -92,14 +92,14 @@ int quorvane::cli::runCommandLine(int argc, char** argv) {
         names += std::string(names.empty()                  ? ""
                              : command == commands().back() ? " or "
                                                             : ", ") +
-                 std::string(command->spec().name);
+                 std::string(command->definition().name);
       }
       throw UsageError{program, "a command is required: " + names};
     }
     const std::string& first = arguments[1];
     if (first == "-h" || first == "--help" || first == "--version") {
       std::vector<CommandSpec> specs;
-      for (const auto& command : commands()) specs.push_back(command->spec());
+      for (const auto& command : commands()) specs.push_back(command->definition());
       Output out;
       out.write(first == "--version" ? program + " " + QUORVANE_VERSION + "\n"
                                      : programHelp(kProgram, kSummary, specs));
@@ -108,7 +108,7 @@ int quorvane::cli::runCommandLine(int argc, char** argv) {
     }
     if (first.starts_with("-")) throw UsageError{program, "unknown option '" + first + "'"};
     for (const auto& command : commands()) {
-      if (command->spec().name == first) {
+      if (command->definition().name == first) {
         return runCommand(*command, std::span(arguments).subspan(2));
       }
     }
