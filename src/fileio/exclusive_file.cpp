@@ -122,8 +122,7 @@ void ExclusiveFile::replaceInPlace(std::span<const std::uint8_t> bytes) {
   report_.writtenUnguarded = !journal;
   // Another program may have put a file of its own in the path's place meanwhile.
   if (!file_.isAt(target_)) {
-    bool flushed = true;
-    if (journal) journal->discard(flushed);
+    if (journal) journal->discard();
     throw EInOutError(kErrorSharingViolation, target_);
   }
   {
@@ -142,15 +141,14 @@ void ExclusiveFile::replaceInPlace(std::span<const std::uint8_t> bytes) {
         restored = true;
       } catch (const EInOutError&) {
       }
-      bool flushed = true;
-      if (journal && restored) journal->discard(flushed);
+      if (journal && restored) journal->discard();
       throw;
     }
     restore.disarm();
   }
   if (journal) {
     bool flushed = true;
-    if (journal->discard(flushed) != Journal::Discarded::Removed) {
+    if (journal->discard(&flushed) != Journal::Discarded::Removed) {
       report_.journalLeft = journalPathFor(target_);
     }
     report_.folderNotFlushed = report_.folderNotFlushed || !flushed;

@@ -114,28 +114,18 @@ Journal Journal::create(const fs::path& target, File& file, std::span<const std:
   return journal;
 }
 
-Journal::Discarded Journal::discard(bool& folderFlushed) noexcept {
+Journal::Discarded Journal::discard(bool* folderFlushed) noexcept {
   // Windows removes no file that is open.
   try {
     file_.close();
   } catch (const EInOutError&) {
   }
-  Discarded how = Discarded::Removed;
-  try {
-    removeFile(path_);
-  } catch (const EInOutError&) {
-    how = emptyOrLeave(path_);
-  }
+  const Discarded how = discardFound(path_, folderFlushed);
   if (removal_) removal_->disarm();
-  try {
-    syncFolderOf(path_);
-  } catch (const EInOutError&) {
-    folderFlushed = false;
-  }
   return how;
 }
 
-Journal::Discarded Journal::discardFound(const fs::path& path) noexcept {
+Journal::Discarded Journal::discardFound(const fs::path& path, bool* folderFlushed) noexcept {
   try {
     removeFile(path);
   } catch (const EInOutError&) {
@@ -145,6 +135,7 @@ Journal::Discarded Journal::discardFound(const fs::path& path) noexcept {
     syncFolderOf(path);
   } catch (const EInOutError&) {
     // Where the removal is lost in a crash, the journal comes back holding nothing to undo.
+    if (folderFlushed) *folderFlushed = false;
   }
   return Discarded::Removed;
 }

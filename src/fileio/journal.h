@@ -35,8 +35,8 @@ class Journal {
   enum class Discarded { Removed, Emptied, Left };
   // Removes the journal, the file holding its old or its new bytes whole. Where it cannot be
   // removed it is emptied instead, so that it holds nothing a later open could act on.
-  // `folderFlushed` is cleared where the removal may not be on disk yet.
-  Discarded discard(bool& folderFlushed) noexcept;
+  // `folderFlushed`, where given, is cleared when the removal may not be on disk yet.
+  Discarded discard(bool* folderFlushed = nullptr) noexcept;
 
   // What lies at the journal's name beside a file, judged against the file as it is now.
   enum class State {
@@ -55,8 +55,10 @@ class Journal {
   // Judges the journal beside `file` (at `target`); for CutShort, `old` gets the old bytes.
   static Found find(const std::filesystem::path& target, File& file, std::span<std::uint8_t> old);
 
-  // Removes a journal that holds nothing to undo, or empties it where it cannot be removed.
-  static Discarded discardFound(const std::filesystem::path& path) noexcept;
+  // Removes a journal that holds nothing to undo, or empties it where it cannot be removed;
+  // `folderFlushed` as for discard().
+  static Discarded discardFound(const std::filesystem::path& path,
+                                bool* folderFlushed = nullptr) noexcept;
 
  private:
   Journal(std::filesystem::path path, File file) : path_(std::move(path)), file_(std::move(file)) {}
