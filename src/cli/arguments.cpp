@@ -8,9 +8,37 @@ namespace quorvane::cli {
 namespace {
 
 constexpr std::size_t kHelpColumn = 30;
+constexpr std::size_t kLineWidth = 80;
 
 bool asksForHelp(std::string_view word) {
   return word == "-h" || word == "--help";
+}
+
+// Whether a line may break at the space at `at`: any space of a text; in a usage line only one
+// before an option or a group, so that an option stays beside its value.
+bool mayBreakAt(std::string_view body, std::size_t at, bool usage) {
+  return !usage || (at + 1 < body.size() && std::string_view("-([").find(body[at + 1]) !=
+                                                std::string_view::npos);
+}
+
+// `body` after `first` on lines of at most 80 columns, broken at spaces, each line after the
+// first starting with `indent` spaces. A word longer than a line stands alone on its line.
+void appendWrapped(std::string& text, std::string first, std::size_t indent, std::string_view body,
+                   bool usage = false) {
+  std::string line = std::move(first);
+  while (line.size() + body.size() > kLineWidth) {
+    const std::size_t room = kLineWidth - std::min(kLineWidth, line.size());
+    std::size_t cut = std::string_view::npos;
+    for (std::size_t at = 1; at < body.size() && (at <= room || cut == std::string_view::npos);
+         ++at) {
+      if (body[at] == ' ' && mayBreakAt(body, at, usage)) cut = at;
+    }
+    if (cut == std::string_view::npos) break;
+    text += line + std::string(body.substr(0, cut)) + "\n";
+    line.assign(indent, ' ');
+    body.remove_prefix(cut + 1);
+  }
+  text += line + std::string(body) + "\n";
 }
 
 // "  --slot N                    Save slot 1-10", the help on a line of its own when the
@@ -22,7 +50,7 @@ void appendOptionLine(std::string& text, std::string_view left, std::string_view
     line.clear();
   }
   line.resize(kHelpColumn, ' ');
-  text += line + std::string(help) + "\n";
+  appendWrapped(text, line, kHelpColumn, help);
 }
 
 }  // namespace
@@ -45,6 +73,10 @@ std::optional<CommandWords> readCommandWords(const CommandSpec& command, std::st
   for (std::size_t i = 0; i < words.size(); ++i) {
     const std::string& word = words[i];
     if (asksForHelp(word)) return std::nullopt;
+    if (word == "--") {
+      if (i + 1 < words.size()) throw read.error("unexpected argument '" + words[i + 1] + "'");
+      break;
+    }
     if (!word.starts_with("-") || word == "-") {
       throw read.error("unexpected argument '" + word + "'");
     }
@@ -72,8 +104,11 @@ std::optional<CommandWords> readCommandWords(const CommandSpec& command, std::st
 }
 
 std::string commandHelp(const CommandSpec& command, std::string_view program) {
-  std::string text = std::string(command.summary) + "\nUsage: " + std::string(program) + " " +
-                     std::string(command.name) + " [OPTIONS]\n\nOptions:\n";
+  std::string text;
+  appendWrapped(text, "", 0, command.summary);
+  const std::string usage = "Usage: " + std::string(program) + " " + std::string(command.name) + " ";
+  appendWrapped(text, usage, usage.size(), command.usage, true);
+  text += "\nOptions:\n";
   appendOptionLine(text, "-h,--help", "Print this help message and exit");
   for (const OptionSpec& option : command.options) {
     std::string left(option.name);
@@ -88,7 +123,7 @@ std::string programHelp(std::string_view program, std::string_view summary,
   std::string text = std::string(summary) + "\nUsage: " + std::string(program) +
                      " [OPTIONS] COMMAND [COMMAND OPTIONS]\n\nOptions:\n";
   appendOptionLine(text, "-h,--help", "Print this help message and exit");
-  appendOptionLine(text, "--version", "Display program version information and exit");
+  appendOptionLine(text, "-V,--version", "Display program version information and exit");
   text += "\nCommands (\"" + std::string(program) + " COMMAND --help\" tells of each):\n";
   for (const CommandSpec& command : commands) appendOptionLine(text, command.name, command.summary);
   return text;

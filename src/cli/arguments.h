@@ -24,6 +24,8 @@ struct CommandSpec {
   std::string_view name;  // "patch"
   std::string_view summary;
   std::vector<OptionSpec> options;
+  // What the usage line shows after the command's name: what is required, then "[OPTIONS]".
+  std::string_view usage = "[OPTIONS]";
 };
 
 // Bad arguments: `message` says what is wrong; `command` is the command whose help to point
@@ -60,12 +62,14 @@ class CommandWords {
 
 // Reads the words after the command's name. Nothing when they ask for the command's help
 // (-h or --help); throws UsageError for an unknown option, an argument no option takes, an
-// option given twice, an option without its value, a flag with one.
+// option given twice, an option without its value, a flag with one. "--" ends the options:
+// every word after it is an argument, which no command takes.
 std::optional<CommandWords> readCommandWords(const CommandSpec& command, std::string program,
                                              std::span<const std::string> words);
 
-// The help of a command: its summary, its usage line and its options, one line each (a long
-// option's help on the next line).
+// The help of a command: its summary, its usage line and its options, in lines of at most 80
+// columns (an option's help beside it, on the next line where the option is long, and wrapped
+// below itself where it is longer than a line).
 std::string commandHelp(const CommandSpec& command, std::string_view program);
 
 // The program's help: what it does, its usage line, its own options and its commands.

@@ -34,6 +34,7 @@ class Command {
 std::unique_ptr<Command> makePatchCommand();
 std::unique_ptr<Command> makeShowCommand();
 std::unique_ptr<Command> makeListCommand();
+std::unique_ptr<Command> makeRestoreCommand();
 
 // Every command, in the order the help lists them.
 std::span<const std::unique_ptr<Command>> commands();

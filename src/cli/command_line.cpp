@@ -18,8 +18,8 @@
 #include "fileio/io_error.h"
 
 std::span<const std::unique_ptr<quorvane::cli::Command>> quorvane::cli::commands() {
-  static const std::array<std::unique_ptr<Command>, 3> all{makePatchCommand(), makeShowCommand(),
-                                                           makeListCommand()};
+  static const std::array<std::unique_ptr<Command>, 4> all{
+      makePatchCommand(), makeShowCommand(), makeRestoreCommand(), makeListCommand()};
   return all;
 }
 
@@ -67,11 +67,12 @@ int runCommand(cli::Command& command, std::span<const std::string> words) {
   } catch (const std::exception& e) {
     // The window's failure text (the message with a period appended), after the file.
     std::filesystem::path file = dynamic_cast<const EOutputError*>(&e) ? "" : subject;
-    if (const auto* io = dynamic_cast<const fileio::EInOutError*>(&e); io && !io->Path().empty()) {
-      file = io->Path();
-    }
+    const auto* io = dynamic_cast<const fileio::EInOutError*>(&e);
+    if (io && !io->Path().empty()) file = io->Path();
+    // A code the text gives only as its number gets a few words on what it means.
+    const std::string reason = io ? fileio::ioErrorReason(io->ErrorCode()) : "";
     printError("quorvane-cli: " + (file.empty() ? "" : fileio::utf8Of(file) + ": ") + e.what() +
-               ".\n");
+               "." + (reason.empty() ? "" : " (" + reason + ")") + "\n");
     return kExitFailure;
   }
   return 0;
@@ -97,11 +98,11 @@ int quorvane::cli::runCommandLine(int argc, char** argv) {
       throw UsageError{program, "a command is required: " + names};
     }
     const std::string& first = arguments[1];
-    if (first == "-h" || first == "--help" || first == "--version") {
+    if (first == "-h" || first == "--help" || first == "--version" || first == "-V") {
       std::vector<CommandSpec> specs;
       for (const auto& command : commands()) specs.push_back(command->definition());
       Output out;
-      out.write(first == "--version" ? program + " " + QUORVANE_VERSION + "\n"
+      out.write(first == "--version" || first == "-V" ? program + " " + QUORVANE_VERSION + "\n"
                                      : programHelp(kProgram, kSummary, specs));
       out.finish();
       return 0;

@@ -2,12 +2,17 @@
 #include "cli/options.h"
 
 #include <algorithm>
+#include <array>
 
 #include "catalogue/presets.h"
 #include "fileio/file.h"
 #include "save/save_image.h"
 
 namespace quorvane::cli {
+
+namespace {
+constexpr const char* kGameDirVariable = "QUORVANE_GAME_DIR";
+}  // namespace
 
 std::optional<long long> parseDecimal(const std::string& text) {
   if (text.empty()) return std::nullopt;
@@ -44,6 +49,42 @@ int slotOption(const CommandWords& words) {
   return decimalOption(words, "--slot", *slot, 1, save::kSlotCount);
 }
 
+std::string gameDirOption(const CommandWords& words) {
+  if (words.given("--game-dir")) return folderOption(words, "--game-dir", "..");
+  const std::optional<std::string> fromEnvironment = fileio::environmentVariable(kGameDirVariable);
+  return fromEnvironment && !fromEnvironment->empty() ? *fromEnvironment : "..";
+}
+
+std::vector<int> playersOption(const CommandWords& words) {
+  const std::optional<std::string>& list = words.value("--player");
+  if (!list) return {};
+  std::array<bool, save::kMaxPlayers + 1> chosen{};
+  std::size_t start = 0;
+  for (;;) {
+    const std::size_t comma = list->find(',', start);
+    const std::string item = list->substr(start, comma - start);
+    const std::size_t dash = item.find('-');
+    auto player = [&](const std::string& text) {
+      if (text.empty()) {
+        throw words.error("--player: '" + *list +
+                          "' is not a list of players such as 1,3 or 2-5");
+      }
+      return decimalOption(words, "--player", text, 1, save::kMaxPlayers);
+    };
+    const int first = player(item.substr(0, dash));
+    const int last = dash == std::string::npos ? first : player(item.substr(dash + 1));
+    if (last < first) throw words.error("--player: the range '" + item + "' runs backwards");
+    for (int p = first; p <= last; ++p) chosen[static_cast<std::size_t>(p)] = true;
+    if (comma == std::string::npos) break;
+    start = comma + 1;
+  }
+  std::vector<int> players;
+  for (int p = 1; p <= save::kMaxPlayers; ++p) {
+    if (chosen[static_cast<std::size_t>(p)]) players.push_back(p);
+  }
+  return players;
+}
+
 std::filesystem::path saveOf(int slot, const std::string& gameDir) {
   return *save::savePath(slot, fileio::pathFromUtf8(gameDir));
 }
@@ -61,7 +102,18 @@ OptionSpec slotOptionSpec() {
 }
 
 OptionSpec gameDirOptionSpec() {
-  return {"--game-dir", "DIR", "Folder holding the saves (default: ..)"};
+  return {"--game-dir", "DIR",
+          "Folder holding the saves (default: $" + std::string(kGameDirVariable) +
+              " where it is set, else ..)"};
+}
+
+OptionSpec playersOptionSpec(std::string_view what) {
+  return {"--player", "LIST",
+          std::string(what) + " only these players: 1, 1,3, 2-5 or 1,4-6 (default: every player)"};
+}
+
+OptionSpec jsonOptionSpec() {
+  return {"--json", "", "Print JSON instead of text"};
 }
 
 }  // namespace quorvane::cli

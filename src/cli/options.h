@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "cli/arguments.h"
 
@@ -28,6 +30,13 @@ std::string folderOption(const CommandWords& words, const std::string& name,
 // --slot, required: 1..10.
 int slotOption(const CommandWords& words);
 
+// --game-dir: the folder given, else $QUORVANE_GAME_DIR where it is set and not empty, else ..
+std::string gameDirOption(const CommandWords& words);
+
+// --player LIST: players and ranges of players separated by commas ("1", "1,3", "2-5",
+// "1,4-6"), each player 1..27, in increasing order without repeats; empty when not given.
+std::vector<int> playersOption(const CommandWords& words);
+
 // The save of a slot as the commands find it, in the folder given in UTF-8.
 std::filesystem::path saveOf(int slot, const std::string& gameDir);
 
@@ -36,5 +45,7 @@ std::string presetNameList();
 
 OptionSpec slotOptionSpec();
 OptionSpec gameDirOptionSpec();
+OptionSpec playersOptionSpec(std::string_view what);
+OptionSpec jsonOptionSpec();
 
 }  // namespace quorvane::cli

@@ -48,10 +48,12 @@ bool plainSixtyFour(const char* bytes) {
   return (halves[0] | halves[1]) == 0;
 }
 
-}  // namespace
+constexpr char kHex[] = "0123456789abcdef";
 
-void writeEscaped(Output& out, std::string_view piece) {
-  static const char kHex[] = "0123456789abcdef";
+// Writes `piece`, each run of bytes that need no escape whole and every other byte through
+// `escape`.
+template <typename Escape>
+void writeRuns(Output& out, std::string_view piece, Escape escape) {
   auto plain = [](unsigned char byte) {
     return byte >= 0x20 && byte <= 0x7E && byte != '"' && byte != '\\';
   };
@@ -62,16 +64,58 @@ void writeEscaped(Output& out, std::string_view piece) {
     while (end < piece.size() && plain(static_cast<unsigned char>(piece[end]))) ++end;
     out.write(piece.substr(at, end - at));
     if (end == piece.size()) break;
-    const auto byte = static_cast<unsigned char>(piece[end]);
+    escape(static_cast<unsigned char>(piece[end]));
+    at = end + 1;
+  }
+}
+
+// The characters of bytes 0x80 to 0x9F in code page 1252; U+FFFD for the five it leaves
+// undefined. The other bytes are the Latin-1 characters of the same value.
+constexpr char16_t kCp1252High[32] = {
+    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80..87
+    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,  // 88..8F
+    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90..97
+    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,  // 98..9F
+};
+
+}  // namespace
+
+void writeEscaped(Output& out, std::string_view piece) {
+  writeRuns(out, piece, [&out](unsigned char byte) {
     if (byte == '"' || byte == '\\') {
-      const char escaped[] = {'\\', piece[end]};
+      const char escaped[] = {'\\', static_cast<char>(byte)};
       out.write(std::string_view(escaped, 2));
     } else {
       const char escaped[] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
       out.write(std::string_view(escaped, 4));
     }
-    at = end + 1;
-  }
+  });
+}
+
+void writeJsonEscaped(Output& out, std::string_view piece) {
+  writeRuns(out, piece, [&out](unsigned char byte) {
+    if (byte == '"' || byte == '\\') {
+      const char escaped[] = {'\\', static_cast<char>(byte)};
+      out.write(std::string_view(escaped, 2));
+      return;
+    }
+    if (byte < 0x20 || byte == 0x7F) {
+      const char escaped[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
+      out.write(std::string_view(escaped, 6));
+      return;
+    }
+    const char32_t code = byte >= 0x80 && byte <= 0x9F ? kCp1252High[byte - 0x80] : byte;
+    if (code < 0x800) {
+      const char utf8[] = {static_cast<char>(0xC0 | (code >> 6)),
+                           static_cast<char>(0x80 | (code & 0x3F))};
+      out.write(std::string_view(utf8, 2));
+    } else {
+      const char utf8[] = {static_cast<char>(0xE0 | (code >> 12)),
+                           static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
+                           static_cast<char>(0x80 | (code & 0x3F))};
+      out.write(std::string_view(utf8, 3));
+    }
+  });
 }
 
 }  // namespace quorvane::cli

@@ -38,4 +38,9 @@ void printError(const std::string& text);
 // no escape go out whole, so that a name of any length costs one pass and no copy.
 void writeEscaped(Output& out, std::string_view piece);
 
+// Writes a piece of a name as it stands in a JSON string: the name lists' bytes are text of
+// the Windows Western code page (1252), written in UTF-8, with the double quote, the backslash
+// and the control characters escaped. Runs that need no escape go out whole, as above.
+void writeJsonEscaped(Output& out, std::string_view piece);
+
 }  // namespace quorvane::cli

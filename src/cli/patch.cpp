@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// quorvane-cli patch: the window's command button from the command line.
+// quorvane-cli patch: the window's command button from the command line, with the choices a
+// player asks of it: cash alone, some players only, a dry run, a backup first.
 #include "save/patch.h"
 
 #include <memory>
@@ -12,6 +13,7 @@
 #include "cli/command.h"
 #include "cli/options.h"
 #include "cli/output.h"
+#include "cli/save_report.h"
 #include "fileio/file.h"
 
 namespace quorvane::cli {
@@ -40,67 +42,94 @@ save::AreaLevels levelsOption(const CommandWords& words, const std::string& text
   return levels;
 }
 
+// The levels --levels or --preset give; none for neither.
+std::optional<save::AreaLevels> chosenLevels(const CommandWords& words) {
+  const std::optional<std::string>& levels = words.value("--levels");
+  const std::optional<std::string>& preset = words.value("--preset");
+  if (levels && preset) throw words.error("--levels excludes --preset");
+  if (levels) return levelsOption(words, *levels);
+  if (!preset) return std::nullopt;
+  const auto named = catalogue::presetNamed(*preset);
+  if (!named) throw words.error("--preset: '" + *preset + "' is none of " + presetNameList());
+  return named->levels;
+}
+
 class PatchCommand : public Command {
  public:
   PatchCommand()
       : Command(
             {"patch",
-             "Set the research state (and cash) of every player of one save slot.",
+             "Set the research state, the cash or both of the players of one save slot.",
              {slotOptionSpec(),
               {"--levels", "L1,...,L8",
-               "The eight area levels, each 0 to the area's highest level"},
+               "Set the eight area levels, each 0 to the area's highest level"},
               {"--preset", "NAME",
-               "The eight levels of a preset instead: " + presetNameList() +
+               "Set the eight levels of a preset instead: " + presetNameList() +
                    " (or the names show prints, such as \"" +
                    std::string(catalogue::kPresets.back().caption) + "\")"},
-              {"--cash", "V", "Also set every player's cash to V (0-64000)"},
-              {"--no-tech", "", "Patch nothing (cash included); the save is written back as read"},
-              gameDirOptionSpec()}}) {}
+              {"--cash", "V", "Set the cash to V (0-64000); alone, it changes nothing else"},
+              playersOptionSpec("Change"),
+              {"--dry-run", "", "Write nothing; print the save as show would after the patch"},
+              {"--json", "", "With --dry-run, print JSON instead of text"},
+              {"--backup", "",
+               "First keep the save as it was in saveN.gam.bak beside it, for restore"},
+              {"--no-tech", "",
+               "Change nothing: write the save back as it was read, which puts back a save "
+               "whose patch was cut short"},
+              gameDirOptionSpec()},
+             "--slot N (--levels L1,...,L8 | --preset NAME | --cash V) [OPTIONS]"}) {}
 
   void read(const CommandWords& words) override {
-    slot_ = slotOption(words);
-    const std::optional<std::string>& levels = words.value("--levels");
-    const std::optional<std::string>& preset = words.value("--preset");
-    if (levels && preset) throw words.error("--levels excludes --preset");
-    std::optional<int> cash;
+    request_.slot = slotOption(words);
+    request_.levels = chosenLevels(words);
     if (const std::optional<std::string>& value = words.value("--cash")) {
-      cash = decimalOption(words, "--cash", *value, 0, 64000);
+      request_.cash = static_cast<std::uint16_t>(decimalOption(words, "--cash", *value, 0, 64000));
     }
-    const bool noTech = words.given("--no-tech");
-    gameDir_ = folderOption(words, "--game-dir", "..");
-    std::optional<save::AreaLevels> chosen;
-    if (preset) {
-      const auto named = catalogue::presetNamed(*preset);
-      if (!named) throw words.error("--preset: '" + *preset + "' is none of " + presetNameList());
-      chosen = named->levels;
+    request_.players = playersOption(words);
+    request_.backUp = words.given("--backup");
+    dryRun_ = words.given("--dry-run");
+    json_ = words.given("--json");
+    gameDir_ = gameDirOption(words);
+    // --no-tech is the window's cleared tech box: the save goes back as read, so that a patch
+    // cut short is put back and nothing else changes.
+    if (words.given("--no-tech")) {
+      for (const char* option : {"--levels", "--preset", "--cash", "--player"}) {
+        if (words.given(option)) throw words.error(std::string("--no-tech excludes ") + option);
+      }
+    } else if (!request_.levels && !request_.cash) {
+      throw words.error("nothing to change: give --levels, --preset or --cash");
     }
-    if (levels) chosen = levelsOption(words, *levels);
-    if (!noTech && !chosen) {
-      throw words.error("--levels or --preset (unless --no-tech is given) is required");
+    if (dryRun_ && request_.backUp) {
+      throw words.error("--dry-run excludes --backup: a dry run writes nothing");
     }
-    request_.slot = slot_;
-    // --no-tech writes the save back as it was read, as the window's cleared tech box does.
-    if (!noTech) {
-      request_.levels = chosen;
-      if (cash) request_.cash = static_cast<std::uint16_t>(*cash);
-    }
+    if (json_ && !dryRun_) throw words.error("--json goes with --dry-run: a patch prints nothing");
   }
 
-  std::filesystem::path subject() const override { return saveOf(slot_, gameDir_); }
+  std::filesystem::path subject() const override { return saveOf(request_.slot, gameDir_); }
 
   void run() override {
     auto image = std::make_unique_for_overwrite<save::SaveImage>();
-    const save::SaveFile::Report report =
-        save::runPatch(request_, *image, catalogue::TechTreeIds{}, fileio::pathFromUtf8(gameDir_));
-    for (const std::string& warning : report.warnings) {
+    const catalogue::TechTreeIds ids;
+    const std::filesystem::path gameDir = fileio::pathFromUtf8(gameDir_);
+    if (dryRun_) {
+      for (const std::string& warning : save::tryPatch(request_, *image, ids, gameDir)) {
+        printError("quorvane-cli: " + warning + "\n");
+      }
+      Output out;
+      out.write(describeSave(*image, request_.slot, {}, json_));
+      out.finish();
+      return;
+    }
+    for (const std::string& warning : save::runPatch(request_, *image, ids, gameDir).warnings) {
       printError("quorvane-cli: warning: " + warning + "\n");
     }
   }
 
  private:
-  int slot_ = 0;
-  std::string gameDir_;
   save::PatchRequest request_;
+  std::string gameDir_;
+  bool dryRun_ = false;
+  bool json_ = false;
 };
 
 }  // namespace

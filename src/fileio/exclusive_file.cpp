@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "fileio/exclusive_file.h"
 
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -23,7 +24,8 @@ namespace {
 
 }  // namespace
 
-ExclusiveFile ExclusiveFile::open(const fs::path& path, std::size_t guardedSize) {
+ExclusiveFile ExclusiveFile::open(const fs::path& path, std::size_t guardedSize,
+                                  Purpose purpose) {
   // A replacement that ends between our open and our lock has put a new file in the path's
   // place, so the lock we hold is that of the old file and guards nothing: the current file is
   // opened and locked again, and a file replaced that often counts as in use by another program.
@@ -33,9 +35,9 @@ ExclusiveFile ExclusiveFile::open(const fs::path& path, std::size_t guardedSize)
     file.lockExclusiveNoWait();
     fs::path target = backend::replacementTarget(path);
     if (!file.isAt(target)) continue;
-    ExclusiveFile held(std::move(target), std::move(file), guardedSize);
+    ExclusiveFile held(std::move(target), std::move(file), guardedSize, purpose);
     held.settleJournal();
-    backend::removeLeftovers(held.target_);
+    if (purpose == Purpose::Replace) backend::removeLeftovers(held.target_);
     return held;
   }
   throw EInOutError(kErrorSharingViolation, path);
@@ -43,10 +45,20 @@ ExclusiveFile ExclusiveFile::open(const fs::path& path, std::size_t guardedSize)
 
 // Acts on what lies at the journal's name before the file is read: a write cut short is rolled
 // back, a journal the file no longer matches is dropped without touching the file, and anything
-// this tool will not use stops the replacement before it begins.
+// this tool will not use stops the replacement before it begins. A trial only tells of what the
+// replacement would do.
 void ExclusiveFile::settleJournal() {
-  const auto old = std::make_unique_for_overwrite<std::uint8_t[]>(guardedSize_);
+  auto old = std::make_unique_for_overwrite<std::uint8_t[]>(guardedSize_);
   const Journal::Found found = Journal::find(target_, file_, {old.get(), guardedSize_});
+  if (purpose_ == Purpose::Trial) {
+    if (found.state == Journal::State::Foreign) refuseForeign(found);
+    if (found.state == Journal::State::Stale) report_.staleJournal = found.path;
+    if (found.state == Journal::State::CutShort) {
+      report_.wouldRollBack = true;
+      trialStart_ = std::move(old);
+    }
+    return;
+  }
   switch (found.state) {
     case Journal::State::None:
       return;
@@ -80,12 +92,20 @@ void ExclusiveFile::settleJournal() {
   }
 }
 
+std::size_t ExclusiveFile::readGuarded(std::span<std::uint8_t> out) {
+  out = out.first(std::min(out.size(), guardedSize_));
+  if (!trialStart_) return file_.readAt(out.data(), out.size(), 0);
+  std::copy_n(trialStart_.get(), out.size(), out.data());
+  return out.size();
+}
+
 ExclusiveFile::Report ExclusiveFile::replaceFirstBytes(std::span<const std::uint8_t> bytes) {
   // Whatever the outcome, the file is let go: a failed write blocks no later one.
   struct ReleaseAtEnd {
     File& file;
     ~ReleaseAtEnd() { file.closeQuietly(); }
   } release{file_};
+  if (purpose_ == Purpose::Trial) throw EInOutError(kErrorAccessDenied, target_);  // writes nothing
   if (!file_.isAt(target_)) throw EInOutError(kErrorSharingViolation, target_);
   // A rename would split a file with more than one name from its other names.
   if (file_.linkCount() == 1 &&

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <span>
 #include <string>
 
@@ -16,6 +17,10 @@ namespace quorvane::fileio {
 // replaced so that the file is always either the old one or the new one.
 class ExclusiveFile {
  public:
+  // What the file is opened for: a replacement, or a trial that does every step of one but
+  // writes nothing anywhere.
+  enum class Purpose { Replace, Trial };
+
   // Opens the existing regular file at `path` for reading and writing (one that nobody may
   // write fails with code 5 before anything else happens) and holds it without waiting (code
   // 32 while another program does). A replacement in place of its first `guardedSize` bytes
@@ -23,13 +28,20 @@ class ExclusiveFile {
   // removed. A journal that the file no longer matches is dropped and the file left as it is;
   // anything at the journal's name that is not a journal of this tool, or a journal that was
   // rolled back but could not be removed, fails with EJournalInTheWay before anything is written.
-  static ExclusiveFile open(const std::filesystem::path& path, std::size_t guardedSize);
+  // For a trial the journal is judged the same way but left where it is, and so is the file:
+  // readGuarded() then gives the bytes the replacement would start from.
+  static ExclusiveFile open(const std::filesystem::path& path, std::size_t guardedSize,
+                            Purpose purpose = Purpose::Replace);
 
   ExclusiveFile(ExclusiveFile&&) = default;
   ExclusiveFile& operator=(ExclusiveFile&&) = default;
   ~ExclusiveFile() = default;
 
   File& file() noexcept { return file_; }
+
+  // Reads the first `out.size()` bytes (at most the guarded size) as a replacement starts from
+  // them: for a trial whose open found a replacement cut short, the old bytes it would put back.
+  std::size_t readGuarded(std::span<std::uint8_t> out);
 
   // What the user should know of an open and a replacement that succeeded.
   struct Report {
@@ -44,7 +56,12 @@ class ExclusiveFile {
     std::filesystem::path staleJournal;
     // A journal holding nothing to undo that could not be removed. Empty for none.
     std::filesystem::path journalLeft;
+    // For a trial: a replacement cut short that the real one would roll back first.
+    bool wouldRollBack = false;
   };
+
+  // What the open found, for a trial that writes nothing.
+  const Report& trialReport() const noexcept { return report_; }
 
   // Replaces the file's first `bytes.size()` bytes (the guarded size) so that the file is
   // always either the old one or the new one, keeping the bytes past them, the file's owner,
@@ -61,16 +78,30 @@ class ExclusiveFile {
   void release() noexcept { file_.closeQuietly(); }
 
  private:
-  ExclusiveFile(std::filesystem::path target, File file, std::size_t guardedSize)
-      : target_(std::move(target)), file_(std::move(file)), guardedSize_(guardedSize) {}
+  ExclusiveFile(std::filesystem::path target, File file, std::size_t guardedSize, Purpose purpose)
+      : target_(std::move(target)),
+        file_(std::move(file)),
+        guardedSize_(guardedSize),
+        purpose_(purpose) {}
   void settleJournal();
   void replaceInPlace(std::span<const std::uint8_t> bytes);
 
   std::filesystem::path target_;  // the file itself: the target of a path that is a link
   File file_;
   std::size_t guardedSize_;
+  Purpose purpose_;
+  // For a trial that found a replacement cut short: the old bytes it would put back.
+  std::unique_ptr<std::uint8_t[]> trialStart_;
   Report report_;
 };
+
+// Makes `path` a file that holds `bytes` and nothing else so that it is always either what was
+// there before or the whole new file: a new file beside it, flushed and put in its place. It
+// gets the owner, group and mode of `like` where this user may give them (else this user's,
+// with the mode's permission bits). A folder that takes no new file fails with code 5 and
+// leaves whatever was at `path`.
+void writeWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                    File& like);
 
 // Reads the first `out.size()` bytes of the file at `path` without asking for write access
 // and without writing: for looking at a file. Holds it shared while it is open, so that a file

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -115,6 +116,13 @@ std::string utf8Of(const std::filesystem::path& path);
 // The program's arguments in UTF-8: on Windows taken from the UTF-16 command line, so that a
 // folder named in any script reaches us whole; elsewhere `argv` itself.
 std::vector<std::string> argumentsInUtf8(int argc, char** argv);
+
+// The value of an environment variable in UTF-8 (on Windows taken from the UTF-16
+// environment); none where it is not set.
+std::optional<std::string> environmentVariable(const char* name);
+
+// The running program's own file, as the system knows it; empty where it cannot tell.
+std::filesystem::path programFile();
 
 // Asks the system to back a large buffer that is about to be filled with large pages where it
 // has them, so that filling it takes one page fault per 2 MiB instead of one per 4 KiB; the

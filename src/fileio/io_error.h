@@ -25,6 +25,11 @@ inline constexpr int kErrorInvalidNumericInput = 106;
 // The message text for an I/O error code: "File not found", ..., else "I/O error <code>".
 std::string ioErrorText(int code);
 
+// What a code whose text is only "I/O error <code>" means, in a few plain words ("another
+// program holds the file"), where the number alone would mislead a reader who knows the
+// system's own numbers; empty for every other code.
+std::string ioErrorReason(int code);
+
 // A failed file step: carries the I/O error code and the text chosen by it, and the file it
 // failed on where there is one (the window shows the text alone; the command line names the
 // file too).

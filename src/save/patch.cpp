@@ -2,6 +2,10 @@
 #include "save/patch.h"
 
 #include <cstring>
+#include <memory>
+
+#include "fileio/file.h"
+#include "fileio/io_error.h"
 
 namespace quorvane::save {
 
@@ -115,7 +119,36 @@ std::optional<int> recordedLevel(const SaveImage& image, int player, int area,
 SaveFile::Report runPatch(const PatchRequest& request, SaveImage& image, const TechIdSource& ids,
                           const std::filesystem::path& gameDir) {
   SaveFile save = SaveFile::openAndRead(savePath(request.slot, gameDir), image);
+  // The copy only where a backup is asked for: a plain patch touches no more memory than it did.
+  std::unique_ptr<SaveImage> asRead;
+  if (request.backUp) asRead = std::make_unique<SaveImage>(image);
+  // The request is checked against the save before anything is written, the backup included.
   patchPlayers(image, request, ids);
+  if (asRead) save.backUp(*asRead);
+  return save.write(image);
+}
+
+std::vector<std::string> tryPatch(const PatchRequest& request, SaveImage& image,
+                                  const TechIdSource& ids, const std::filesystem::path& gameDir) {
+  SaveFile save = SaveFile::openForTrial(savePath(request.slot, gameDir), image);
+  patchPlayers(image, request, ids);
+  std::vector<std::string> warnings = save.trialWarnings();
+  save.release();
+  return warnings;
+}
+
+SaveFile::Report restoreBackup(int slot, SaveImage& image, const std::filesystem::path& gameDir) {
+  const std::optional<std::filesystem::path> path = savePath(slot, gameDir);
+  if (!path) throw fileio::EInOutError(fileio::kErrorNoFileName);
+  const std::filesystem::path backup = fileio::resolveNameIgnoringCase(backupPathOf(*path));
+  fileio::File file = fileio::File::openExisting(backup, fileio::Access::Read);
+  if (file.readAt(image.data(), image.size(), 0) < image.size()) {
+    throw fileio::EInOutError(fileio::kErrorReadBeyondEnd, backup);
+  }
+  file.closeQuietly();
+  // The save is read as for a patch, so that a write cut short is settled first.
+  auto current = std::make_unique_for_overwrite<SaveImage>();
+  SaveFile save = SaveFile::openAndRead(path, *current);
   return save.write(image);
 }
 

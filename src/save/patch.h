@@ -17,12 +17,13 @@ namespace quorvane::save {
 // A patch in the terms of a save: which slot (1..10), the levels its players get (none: their
 // research state stays as read), the cash they get (none: it stays), and which players (none
 // listed: every player of the save). With neither levels nor cash the save is written back
-// exactly as it was read.
+// exactly as it was read. With `backUp`, the save as it was read is first kept in its backup.
 struct PatchRequest {
   int slot = 1;
   std::optional<AreaLevels> levels;
   std::optional<std::uint16_t> cash;
   std::vector<int> players;  // 1-based
+  bool backUp = false;
 };
 
 // A save whose player count names players whose records lie past the end of the image.
@@ -80,7 +81,21 @@ std::optional<int> recordedLevel(const SaveImage& image, int player, int area,
 // patches it and writes it back, the save locked throughout. A slot outside 1..10 names no
 // save and fails with code 102 before any file is opened. The report tells what the user
 // should know of a patch that succeeded.
+// With a backup asked for, a backup that cannot be written stops the patch before the save is
+// touched.
 SaveFile::Report runPatch(const PatchRequest& request, SaveImage& image, const TechIdSource& ids,
                           const std::filesystem::path& gameDir);
+
+// A patch that writes nothing anywhere: the save is opened, held and read as for runPatch, so
+// that it fails wherever runPatch would before its write, and `image` is patched in memory only
+// (from the save as the patch would find it once a write cut short is put back). Returns what
+// the user should know of the save's journal. The backup is not written either.
+std::vector<std::string> tryPatch(const PatchRequest& request, SaveImage& image,
+                                  const TechIdSource& ids, const std::filesystem::path& gameDir);
+
+// Puts the backup of slot `slot`'s save in `gameDir` back over the save (read into `image`)
+// through the same crash-safe write as a patch; the backup stays. A backup that is missing,
+// anything but a regular file, or shorter than a save fails, naming it, with the save untouched.
+SaveFile::Report restoreBackup(int slot, SaveImage& image, const std::filesystem::path& gameDir);
 
 }  // namespace quorvane::save

@@ -23,16 +23,47 @@ std::optional<fs::path> savePath(int slot, const fs::path& gameDir) {
   return path;
 }
 
-SaveFile SaveFile::openAndRead(const std::optional<fs::path>& path, SaveImage& image) {
+SaveFile SaveFile::open(const std::optional<fs::path>& path, SaveImage& image,
+                       fileio::ExclusiveFile::Purpose purpose) {
   if (!path) throw EInOutError(fileio::kErrorNoFileName);
-  SaveFile save(fileio::ExclusiveFile::open(*path, kSaveImageSize));
-  if (save.file_.file().readAt(image.data(), image.size(), 0) < image.size()) {
+  SaveFile save(fileio::ExclusiveFile::open(*path, kSaveImageSize, purpose));
+  if (save.file_.readGuarded(image) < image.size()) {
     throw EInOutError(fileio::kErrorReadBeyondEnd, *path);
   }
   return save;
 }
 
+SaveFile SaveFile::openAndRead(const std::optional<fs::path>& path, SaveImage& image) {
+  return open(path, image, fileio::ExclusiveFile::Purpose::Replace);
+}
+
+SaveFile SaveFile::openForTrial(const std::optional<fs::path>& path, SaveImage& image) {
+  return open(path, image, fileio::ExclusiveFile::Purpose::Trial);
+}
+
+fs::path backupPathOf(const fs::path& path) {
+  fs::path backup = path;
+  backup += ".bak";
+  return backup;
+}
+
+void SaveFile::backUp(const SaveImage& image) {
+  fileio::File& save = file_.file();
+  fileio::writeWholeFile(backupPathOf(save.path()), image, save);
+}
+
 namespace {
+
+// A journal a patch drops without touching the save, told before that patch.
+std::string journalToDropWarning(const fs::path& journal) {
+  return "the journal " + fileio::utf8Of(journal) +
+         " of an earlier patch no longer matches the save, which has been written since: the "
+         "next patch leaves the save as it is and drops the journal";
+}
+
+constexpr const char* kCutShortWarning =
+    "a patch of this save was cut short; showing the save as it was before that patch, which "
+    "the next patch puts back";
 
 std::string staleJournalWarning(const fs::path& journal) {
   return "the journal " + fileio::utf8Of(journal) +
@@ -68,23 +99,22 @@ SaveFile::Report SaveFile::write(const SaveImage& image) {
   return report;
 }
 
+std::vector<std::string> SaveFile::trialWarnings() const {
+  const fileio::ExclusiveFile::Report& found = file_.trialReport();
+  std::vector<std::string> warnings;
+  if (found.wouldRollBack) warnings.push_back(kCutShortWarning);
+  if (!found.staleJournal.empty()) warnings.push_back(journalToDropWarning(found.staleJournal));
+  return warnings;
+}
+
 ReadOnlyResult readSaveReadOnly(const std::optional<fs::path>& path, SaveImage& image) {
   if (!path) throw EInOutError(fileio::kErrorNoFileName);
   const fileio::SharedReadResult read = fileio::readFirstBytesShared(*path, image);
   if (read.count < image.size()) throw EInOutError(fileio::kErrorReadBeyondEnd, *path);
   ReadOnlyResult result;
   result.fromJournal = read.fromJournal;
-  if (read.fromJournal) {
-    result.warnings.push_back(
-        "a patch of this save was cut short; showing the save as it was before that patch, "
-        "which the next patch puts back");
-  }
-  if (!read.staleJournal.empty()) {
-    result.warnings.push_back("the journal " + fileio::utf8Of(read.staleJournal) +
-                              " of an earlier patch no longer matches the save, which has been "
-                              "written since: the next patch leaves the save as it is and drops "
-                              "the journal");
-  }
+  if (read.fromJournal) result.warnings.push_back(kCutShortWarning);
+  if (!read.staleJournal.empty()) result.warnings.push_back(journalToDropWarning(read.staleJournal));
   if (!read.foreignJournal.empty()) {
     result.warnings.push_back(fileio::utf8Of(read.foreignJournal) + ": this " + read.foreignWhat +
                               " is not a journal of this tool; remove it to patch");

@@ -80,6 +80,11 @@ class SaveFile {
   // file shorter than the image with 100; anything but a regular file with 5.
   static SaveFile openAndRead(const std::optional<std::filesystem::path>& path, SaveImage& image);
 
+  // The same open, lock and read for a trial that writes nothing anywhere: the journal is
+  // judged but left, and where a write was cut short the image is the old one the patch would
+  // put back. Fails wherever openAndRead fails. Such a save is only released.
+  static SaveFile openForTrial(const std::optional<std::filesystem::path>& path, SaveImage& image);
+
   // What the user should know of a patch that succeeded: a journal of an earlier patch that
   // was dropped, trouble after the new image was in place. Empty when all went well.
   struct Report {
@@ -93,13 +98,27 @@ class SaveFile {
   // code 32 and nothing is written.
   Report write(const SaveImage& image);
 
+  // Writes `image`, the save as it was read, to the save's backup (backupPathOf) through a new
+  // file put in its place, so that an earlier backup is replaced whole or not at all; it gets
+  // the save's owner and mode where this user may give them. Throws, leaving the save as it
+  // is, where it cannot be written.
+  void backUp(const SaveImage& image);
+
+  // What the trial's open found, in the words of a look at the save (as readSaveReadOnly).
+  std::vector<std::string> trialWarnings() const;
+
   // Lets the save go without writing.
   void release() noexcept { file_.release(); }
 
  private:
   explicit SaveFile(fileio::ExclusiveFile file) : file_(std::move(file)) {}
+  static SaveFile open(const std::optional<std::filesystem::path>& path, SaveImage& image,
+                       fileio::ExclusiveFile::Purpose purpose);
   fileio::ExclusiveFile file_;
 };
+
+// The backup of the save at `path`: the same name with ".bak" after it, in the same folder.
+std::filesystem::path backupPathOf(const std::filesystem::path& path);
 
 // Fills the whole image from the file without asking for write access and without writing:
 // for looking at a save. A save being patched fails with code 32 instead of being read

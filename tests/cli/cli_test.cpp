@@ -11,6 +11,7 @@
 #include <set>
 #include <sstream>
 
+#include "cli/cli_fixture.h"
 #include "save/save_image.h"
 #include "support/test_support.h"
 
@@ -29,31 +30,6 @@ using testing::readBytes;
 using testing::runProcess;
 using testing::TempDir;
 using testing::writeBytes;
-
-// A game folder holding the saves, with the tool's folder one level below it.
-class CliTest : public ::testing::Test {
- protected:
-  CliTest() {
-    fs::create_directory(tool());
-    const fs::path copy = programs.path() / "quorvane-cli";
-    fs::copy_file(QUORVANE_CLI, copy);
-    fs::permissions(copy, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec);
-  }
-  fs::path tool() const { return game / "tool"; }
-  ProcessResult cli(std::vector<std::string> args) {
-    args.insert(args.begin(), QUORVANE_CLI);
-    return runProcess(args, tool());
-  }
-  // The tool run as another user, from a copy that user can reach wherever the build lies.
-  // Call it in that user's process; the copy is made beforehand.
-  ProcessResult cliAsOtherUser(std::vector<std::string> args) {
-    args.insert(args.begin(), (programs.path() / "quorvane-cli").string());
-    return runProcess(args, tool());
-  }
-  TempDir game;
-  TempDir programs;
-};
 
 TEST_F(CliTest, PatchRewritesEveryPlayerSilently) {
   writeBytes(game / "save3.gam", makeSave(2, 2));
@@ -80,10 +56,8 @@ TEST_F(CliTest, NoTechWritesTheSaveBackUnchangedAndGameDirPointsElsewhere) {
   writeBytes(game / "other" / "save10.gam", before);
   // Each value either as the next word or after an equals sign.
   for (const std::vector<std::string>& args :
-       {std::vector<std::string>{"patch", "--slot", "10", "--no-tech", "--cash", "500",
-                                 "--game-dir", "../other"},
-        std::vector<std::string>{"patch", "--slot=10", "--no-tech", "--cash=500",
-                                 "--game-dir=../other"}}) {
+       {std::vector<std::string>{"patch", "--slot", "10", "--no-tech", "--game-dir", "../other"},
+        std::vector<std::string>{"patch", "--slot=10", "--no-tech", "--game-dir=../other"}}) {
     const ProcessResult r = cli(args);
     EXPECT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(readBytes(game / "other" / "save10.gam"), before);
@@ -190,6 +164,7 @@ TEST_F(CliTest, BadArgumentsGiveUsageAndExitWithTwo) {
       {"patch", "--slot", "1", "--no-tech", "--bogus"},
       {"patch", "--slot", "1", "--slot", "2", "--no-tech"},
       {"patch", "--slot", "1", "--levels", "0,0,0,0,0,0,0,0", "--preset", "average"},
+      {"patch", "--slot", "1", "--no-tech", "--preset", "average"},
       {"patch", "--no-tech", "--slot"},
       {"patch", "--slot=1", "--no-tech=yes"},
       {"show", "--slot", "1", "extra"},
@@ -320,7 +295,8 @@ TEST_F(CliTest, ListCopiesANameLongerThanItsMemoryWithoutHoldingIt) {
 }
 
 TEST_F(CliTest, ListWithoutNameListsFailsLikeTheWindow) {
-  const ProcessResult r = cli({"list"});
+  // The copy has no name lists beside it, nor installed ones next to its folder.
+  const ProcessResult r = cliAsOtherUser({"list"});
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_EQ(r.err, "quorvane-cli: ./tech.txt: File not found.\n");
   EXPECT_EQ(r.out, "");
@@ -348,11 +324,11 @@ TEST_F(CliTest, PresetPatchReadsBackThroughShow) {
   }
   const ProcessResult json = cli({"show", "--slot", "5", "--json"});
   EXPECT_EQ(json.out,
-            "{\"slot\": 5, \"players\": ["
+            "{\"format\": 1, \"slot\": 5, \"players\": ["
             "{\"player\": 1, \"cash\": 1234, \"levels\": [12, 7, 9, 11, 9, 6, 8, 10], \"preset\": "
-            "\"Maxed Out\"}, "
+            "\"maxed-out\", \"caption\": \"Maxed Out\"}, "
             "{\"player\": 2, \"cash\": 1234, \"levels\": [12, 7, 9, 11, 9, 6, 8, 10], \"preset\": "
-            "\"Maxed Out\"}]}\n");
+            "\"maxed-out\", \"caption\": \"Maxed Out\"}]}\n");
 }
 
 TEST_F(CliTest, ShowMarksAnAreaThatReadsAsNoLevel) {
@@ -366,7 +342,8 @@ TEST_F(CliTest, ShowMarksAnAreaThatReadsAsNoLevel) {
                 std::to_string(bytes[cashOffset(1)] | bytes[cashOffset(1) + 1] << 8) +
                 " levels 5 ? 3 3 3 2 3 2 preset Custom\n");
   EXPECT_NE(cli({"show", "--slot", "1", "--json"})
-                .out.find("\"levels\": [5, null, 3, 3, 3, 2, 3, 2], \"preset\": \"Custom\""),
+                .out.find("\"levels\": [5, null, 3, 3, 3, 2, 3, 2], \"preset\": null, "
+                          "\"caption\": \"Custom\""),
             std::string::npos);
 }
 
@@ -406,10 +383,11 @@ TEST_F(CliTest, PresetOptionsAreCheckedAndVersionIsPrinted) {
     EXPECT_NE(r.err.find("Try 'quorvane-cli"), std::string::npos);
   }
   EXPECT_EQ(readBytes(game / "save1.gam"), makeSave(1, 2));
-  EXPECT_EQ(cli({"patch", "--slot", "1", "--no-tech", "--preset", "average"}).exitStatus, 0);
-  const ProcessResult version = cli({"--version"});
-  EXPECT_EQ(version.exitStatus, 0);
-  EXPECT_EQ(version.out.rfind("quorvane-cli ", 0), 0u);
+  for (const char* option : {"--version", "-V"}) {
+    const ProcessResult version = cli({option});
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.out.rfind("quorvane-cli ", 0), 0u);
+  }
   for (const char* command : {"patch", "show", "list"}) {
     EXPECT_NE(
         cli({command, "--help"}).out.find(command == std::string("list") ? "--dir" : "--slot"),
@@ -568,9 +546,9 @@ TEST_F(CliTest, MessagesNameWhatIsWrong) {
        2,
        "quorvane-cli: unknown command 'help'\n"
        "Try 'quorvane-cli --help' for more information.\n"},
-      {{"-V"},
+      {{"-v"},
        2,
-       "quorvane-cli: unknown option '-V'\nTry 'quorvane-cli --help' for more information.\n"},
+       "quorvane-cli: unknown option '-v'\nTry 'quorvane-cli --help' for more information.\n"},
       {{"patch", "--slot", "1", "--frob"},
        2,
        "quorvane-cli: unknown option '--frob'\n"
@@ -585,7 +563,9 @@ TEST_F(CliTest, MessagesNameWhatIsWrong) {
     EXPECT_EQ(r.exitStatus, c.status);
     EXPECT_EQ(r.err, c.err);
   }
-  EXPECT_NE(cli({"patch", "--help"}).out.find("Usage: quorvane-cli patch [OPTIONS]"),
+  EXPECT_NE(cli({"patch", "--help"})
+                .out.find("Usage: quorvane-cli patch --slot N (--levels L1,...,L8 | --preset "
+                          "NAME |\n                          --cash V) [OPTIONS]\n"),
             std::string::npos);
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <system_error>
 #include <utility>
 #include <vector>
@@ -302,6 +303,18 @@ void removeFile(const fs::path& path) {
 
 std::vector<std::string> argumentsInUtf8(int argc, char** argv) {
   return std::vector<std::string>(argv, argv + argc);
+}
+
+std::optional<std::string> environmentVariable(const char* name) {
+  const char* value = std::getenv(name);
+  if (!value) return std::nullopt;
+  return std::string(value);
+}
+
+fs::path programFile() {
+  std::error_code ec;
+  fs::path self = fs::read_symlink("/proc/self/exe", ec);
+  return ec ? fs::path() : self;
 }
 
 void preferLargePages(void* buffer, std::size_t size) noexcept {

@@ -231,6 +231,45 @@ bool backend::replaceThroughNewFile(File& file, const fs::path& target,
   return true;
 }
 
+void writeWholeFile(const fs::path& path, std::span<const std::uint8_t> bytes, File& like) {
+  // The caller holds `like` exclusively, so no other run writes this copy now: whatever an
+  // earlier, killed one left beside it is ours to remove.
+  backend::removeLeftovers(path);
+  // A new file there could not be removed after a failure, nor renamed into place.
+  if (backend::folderRefusesRemoval(path)) throw EInOutError(kErrorAccessDenied, path);
+  interrupt::PendingRemoval removal;
+  File temp;
+  try {
+    temp = createTemporaryBeside(path, removal);
+  } catch (const EInOutError& e) {
+    throw EInOutError(e.ErrorCode(), path);
+  }
+  const fs::path tempPath = temp.path();
+  try {
+    temp.writeAt(bytes.data(), bytes.size(), 0);
+    // Owner and group where we may give them; the set-id bits only with both.
+    const struct stat want = posix::statusOf(like);
+    const bool owned = setOwner(temp, want.st_uid, want.st_gid);
+    if (!owned) setOwner(temp, static_cast<uid_t>(-1), want.st_gid);
+    setMode(temp, want.st_mode & (owned ? 07777 : 0777));
+    temp.syncToDisk();
+    temp.close();
+    renameOver(tempPath, path);
+  } catch (const EInOutError& e) {
+    removeQuietly(tempPath);
+    throw EInOutError(e.ErrorCode(), path);
+  } catch (...) {
+    removeQuietly(tempPath);
+    throw;
+  }
+  removal.disarm();
+  // The caller's own write in the same folder flushes it again and tells when that fails.
+  try {
+    syncFolderOf(path);
+  } catch (const EInOutError&) {
+  }
+}
+
 bool backend::folderRefusesRemoval(const fs::path& target) {
   const fs::path folder = folderOf(target);
   const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);

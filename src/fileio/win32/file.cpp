@@ -6,6 +6,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "fileio/file.h"
@@ -220,6 +221,32 @@ std::vector<std::string> argumentsInUtf8(int, char**) {
   for (int i = 0; wide && i < count; ++i) arguments.push_back(utf8Of(fs::path(wide[i])));
   ::LocalFree(wide);
   return arguments;
+}
+
+std::optional<std::string> environmentVariable(const char* name) {
+  const std::wstring wide = fs::path(name).wstring();
+  const DWORD size = ::GetEnvironmentVariableW(wide.c_str(), nullptr, 0);
+  if (size == 0) return std::nullopt;
+  std::wstring value(size, L'\0');
+  const DWORD got = ::GetEnvironmentVariableW(wide.c_str(), value.data(), size);
+  if (got == 0 || got >= size) return std::nullopt;
+  value.resize(got);
+  return utf8Of(fs::path(value));
+}
+
+// The module's file name, in a buffer that grows until the name fits: no length is too long.
+fs::path programFile() {
+  std::wstring name(512, L'\0');
+  for (;;) {
+    const DWORD got = ::GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
+    if (got == 0) return {};
+    if (got < name.size()) {
+      name.resize(got);
+      return fs::path(name);
+    }
+    if (name.size() >= 32768) return {};
+    name.resize(name.size() * 2);
+  }
 }
 
 // Large pages on Windows need a privilege users do not hold.

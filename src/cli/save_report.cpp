@@ -1,0 +1,83 @@
+// SPDX-License-Identifier: MIT
+#include "cli/save_report.h"
+
+#include <optional>
+#include <vector>
+
+#include "catalogue/presets.h"
+#include "catalogue/tech_tree.h"
+#include "save/patch.h"
+
+namespace quorvane::cli {
+
+namespace {
+
+// One player as the save records it.
+struct PlayerState {
+  int cash = 0;
+  std::array<std::optional<int>, save::kAreaCount> levels;
+  std::optional<catalogue::TechLevelPreset> preset;
+};
+
+PlayerState stateOf(const save::SaveImage& image, int player) {
+  static const catalogue::TechTreeIds ids;
+  PlayerState state;
+  state.cash = save::cashOf(image, player);
+  catalogue::PresetRow row{};
+  bool allKnown = true;
+  for (int area = 1; area <= save::kAreaCount; ++area) {
+    state.levels[area - 1] = save::recordedLevel(image, player, area, ids);
+    allKnown = allKnown && state.levels[area - 1].has_value();
+    row[area - 1] = state.levels[area - 1].value_or(-1);
+  }
+  if (allKnown) state.preset = catalogue::matchingPreset(row);
+  return state;
+}
+
+// "player 1 cash 500 levels 5 4 3 3 3 2 3 2 preset Advanced"
+std::string textLine(int player, const PlayerState& state) {
+  std::string line = "player " + std::to_string(player) + " cash " + std::to_string(state.cash) +
+                     " levels";
+  for (const auto& level : state.levels) line += " " + (level ? std::to_string(*level) : "?");
+  return line + " preset " +
+         std::string(state.preset ? state.preset->caption : catalogue::kCustomCaption) + "\n";
+}
+
+// {"player": 1, "cash": 500, "levels": [...], "preset": "advanced", "caption": "Advanced"}
+std::string jsonObject(int player, const PlayerState& state) {
+  std::string object = "{\"player\": " + std::to_string(player) +
+                       ", \"cash\": " + std::to_string(state.cash) + ", \"levels\": [";
+  for (std::size_t area = 0; area < state.levels.size(); ++area) {
+    const auto& level = state.levels[area];
+    object += (area > 0 ? ", " : "") + (level ? std::to_string(*level) : "null");
+  }
+  object += "], \"preset\": ";
+  object += state.preset ? "\"" + std::string(state.preset->commandName) + "\"" : "null";
+  return object + ", \"caption\": \"" +
+         std::string(state.preset ? state.preset->caption : catalogue::kCustomCaption) + "\"}";
+}
+
+}  // namespace
+
+std::string describeSave(const save::SaveImage& image, int slot, std::span<const int> players,
+                         bool json) {
+  const int count = save::playerCount(image);
+  if (count > save::kMaxPlayers) throw save::EInvalidPlayerCount(count);
+  std::vector<int> shown(players.begin(), players.end());
+  for (const int player : shown) {
+    if (player > count) throw save::ENoSuchPlayer(player, count);
+  }
+  if (players.empty()) {
+    for (int player = 1; player <= count; ++player) shown.push_back(player);
+  }
+  std::string text = json ? "{\"format\": " + std::to_string(kJsonFormat) +
+                                ", \"slot\": " + std::to_string(slot) + ", \"players\": ["
+                          : "players " + std::to_string(count) + "\n";
+  for (std::size_t i = 0; i < shown.size(); ++i) {
+    const PlayerState state = stateOf(image, shown[i]);
+    text += json ? (i > 0 ? ", " : "") + jsonObject(shown[i], state) : textLine(shown[i], state);
+  }
+  return json ? text + "]}\n" : text;
+}
+
+}  // namespace quorvane::cli
