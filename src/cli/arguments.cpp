@@ -17,8 +17,8 @@ bool asksForHelp(std::string_view word) {
 // Whether a line may break at the space at `at`: any space of a text; in a usage line only one
 // before an option or a group, so that an option stays beside its value.
 bool mayBreakAt(std::string_view body, std::size_t at, bool usage) {
-  return !usage || (at + 1 < body.size() && std::string_view("-([").find(body[at + 1]) !=
-                                                std::string_view::npos);
+  return !usage || (at + 1 < body.size() &&
+                    std::string_view("-([").find(body[at + 1]) != std::string_view::npos);
 }
 
 // `body` after `first` on lines of at most 80 columns, broken at spaces, each line after the
@@ -106,7 +106,8 @@ std::optional<CommandWords> readCommandWords(const CommandSpec& command, std::st
 std::string commandHelp(const CommandSpec& command, std::string_view program) {
   std::string text;
   appendWrapped(text, "", 0, command.summary);
-  const std::string usage = "Usage: " + std::string(program) + " " + std::string(command.name) + " ";
+  const std::string usage =
+      "Usage: " + std::string(program) + " " + std::string(command.name) + " ";
   appendWrapped(text, usage, usage.size(), command.usage, true);
   text += "\nOptions:\n";
   appendOptionLine(text, "-h,--help", "Print this help message and exit");

@@ -18,8 +18,8 @@
 #include "fileio/io_error.h"
 
 std::span<const std::unique_ptr<quorvane::cli::Command>> quorvane::cli::commands() {
-  static const std::array<std::unique_ptr<Command>, 4> all{
-      makePatchCommand(), makeShowCommand(), makeRestoreCommand(), makeListCommand()};
+  static const std::array<std::unique_ptr<Command>, 4> all{makePatchCommand(), makeShowCommand(),
+                                                           makeRestoreCommand(), makeListCommand()};
   return all;
 }
 
@@ -103,7 +103,7 @@ int quorvane::cli::runCommandLine(int argc, char** argv) {
       for (const auto& command : commands()) specs.push_back(command->definition());
       Output out;
       out.write(first == "--version" || first == "-V" ? program + " " + QUORVANE_VERSION + "\n"
-                                     : programHelp(kProgram, kSummary, specs));
+                                                      : programHelp(kProgram, kSummary, specs));
       out.finish();
       return 0;
     }

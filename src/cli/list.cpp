@@ -108,8 +108,8 @@ class ListCommand : public Command {
         out.write(", ");
       }
       lastArea = area;
-      out.write("{\"level\": " + std::to_string(level) + ", \"field\": {\"id\": " +
-                std::to_string(field));
+      out.write("{\"level\": " + std::to_string(level) +
+                ", \"field\": {\"id\": " + std::to_string(field));
       writeName([&](const auto& sink) { names.fieldName(field, sink); });
       out.write(", \"techs\": [");
       bool first = true;

@@ -66,8 +66,7 @@ std::vector<int> playersOption(const CommandWords& words) {
     const std::size_t dash = item.find('-');
     auto player = [&](const std::string& text) {
       if (text.empty()) {
-        throw words.error("--player: '" + *list +
-                          "' is not a list of players such as 1,3 or 2-5");
+        throw words.error("--player: '" + *list + "' is not a list of players such as 1,3 or 2-5");
       }
       return decimalOption(words, "--player", text, 1, save::kMaxPlayers);
     };

@@ -57,27 +57,26 @@ std::optional<save::AreaLevels> chosenLevels(const CommandWords& words) {
 class PatchCommand : public Command {
  public:
   PatchCommand()
-      : Command(
-            {"patch",
-             "Set the research state, the cash or both of the players of one save slot.",
-             {slotOptionSpec(),
-              {"--levels", "L1,...,L8",
-               "Set the eight area levels, each 0 to the area's highest level"},
-              {"--preset", "NAME",
-               "Set the eight levels of a preset instead: " + presetNameList() +
-                   " (or the names show prints, such as \"" +
-                   std::string(catalogue::kPresets.back().caption) + "\")"},
-              {"--cash", "V", "Set the cash to V (0-64000); alone, it changes nothing else"},
-              playersOptionSpec("Change"),
-              {"--dry-run", "", "Write nothing; print the save as show would after the patch"},
-              {"--json", "", "With --dry-run, print JSON instead of text"},
-              {"--backup", "",
-               "First keep the save as it was in saveN.gam.bak beside it, for restore"},
-              {"--no-tech", "",
-               "Change nothing: write the save back as it was read, which puts back a save "
-               "whose patch was cut short"},
-              gameDirOptionSpec()},
-             "--slot N (--levels L1,...,L8 | --preset NAME | --cash V) [OPTIONS]"}) {}
+      : Command({"patch",
+                 "Set the research state, the cash or both of the players of one save slot.",
+                 {slotOptionSpec(),
+                  {"--levels", "L1,...,L8",
+                   "Set the eight area levels, each 0 to the area's highest level"},
+                  {"--preset", "NAME",
+                   "Set the eight levels of a preset instead: " + presetNameList() +
+                       " (or the names show prints, such as \"" +
+                       std::string(catalogue::kPresets.back().caption) + "\")"},
+                  {"--cash", "V", "Set the cash to V (0-64000); alone, it changes nothing else"},
+                  playersOptionSpec("Change"),
+                  {"--dry-run", "", "Write nothing; print the save as show would after the patch"},
+                  {"--json", "", "With --dry-run, print JSON instead of text"},
+                  {"--backup", "",
+                   "First keep the save as it was in saveN.gam.bak beside it, for restore"},
+                  {"--no-tech", "",
+                   "Change nothing: write the save back as it was read, which puts back a save "
+                   "whose patch was cut short"},
+                  gameDirOptionSpec()},
+                 "--slot N (--levels L1,...,L8 | --preset NAME | --cash V) [OPTIONS]"}) {}
 
   void read(const CommandWords& words) override {
     request_.slot = slotOption(words);

@@ -36,8 +36,8 @@ PlayerState stateOf(const save::SaveImage& image, int player) {
 
 // "player 1 cash 500 levels 5 4 3 3 3 2 3 2 preset Advanced"
 std::string textLine(int player, const PlayerState& state) {
-  std::string line = "player " + std::to_string(player) + " cash " + std::to_string(state.cash) +
-                     " levels";
+  std::string line =
+      "player " + std::to_string(player) + " cash " + std::to_string(state.cash) + " levels";
   for (const auto& level : state.levels) line += " " + (level ? std::to_string(*level) : "?");
   return line + " preset " +
          std::string(state.preset ? state.preset->caption : catalogue::kCustomCaption) + "\n";

@@ -17,12 +17,12 @@ namespace {
 class ShowCommand : public Command {
  public:
   ShowCommand()
-      : Command({"show",
-                 "Print each player's cash and tech levels as one save slot records them; "
-                 "writes nothing.",
-                 {slotOptionSpec(), playersOptionSpec("Print"), gameDirOptionSpec(),
-                  jsonOptionSpec()},
-                 "--slot N [OPTIONS]"}) {}
+      : Command(
+            {"show",
+             "Print each player's cash and tech levels as one save slot records them; "
+             "writes nothing.",
+             {slotOptionSpec(), playersOptionSpec("Print"), gameDirOptionSpec(), jsonOptionSpec()},
+             "--slot N [OPTIONS]"}) {}
 
   void read(const CommandWords& words) override {
     slot_ = slotOption(words);

@@ -24,8 +24,7 @@ namespace {
 
 }  // namespace
 
-ExclusiveFile ExclusiveFile::open(const fs::path& path, std::size_t guardedSize,
-                                  Purpose purpose) {
+ExclusiveFile ExclusiveFile::open(const fs::path& path, std::size_t guardedSize, Purpose purpose) {
   // A replacement that ends between our open and our lock has put a new file in the path's
   // place, so the lock we hold is that of the old file and guards nothing: the current file is
   // opened and locked again, and a file replaced that often counts as in use by another program.

@@ -24,7 +24,7 @@ std::optional<fs::path> savePath(int slot, const fs::path& gameDir) {
 }
 
 SaveFile SaveFile::open(const std::optional<fs::path>& path, SaveImage& image,
-                       fileio::ExclusiveFile::Purpose purpose) {
+                        fileio::ExclusiveFile::Purpose purpose) {
   if (!path) throw EInOutError(fileio::kErrorNoFileName);
   SaveFile save(fileio::ExclusiveFile::open(*path, kSaveImageSize, purpose));
   if (save.file_.readGuarded(image) < image.size()) {
@@ -114,7 +114,8 @@ ReadOnlyResult readSaveReadOnly(const std::optional<fs::path>& path, SaveImage& 
   ReadOnlyResult result;
   result.fromJournal = read.fromJournal;
   if (read.fromJournal) result.warnings.push_back(kCutShortWarning);
-  if (!read.staleJournal.empty()) result.warnings.push_back(journalToDropWarning(read.staleJournal));
+  if (!read.staleJournal.empty())
+    result.warnings.push_back(journalToDropWarning(read.staleJournal));
   if (!read.foreignJournal.empty()) {
     result.warnings.push_back(fileio::utf8Of(read.foreignJournal) + ": this " + read.foreignWhat +
                               " is not a journal of this tool; remove it to patch");

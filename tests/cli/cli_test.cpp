@@ -224,6 +224,68 @@ TEST_F(CliTest, ListPrintsTheMenusWithTheirTechsAndEscapedNames) {
   EXPECT_EQ(runProcess({QUORVANE_CLI, "list", "--dir", "names"}, game.path()).out, r.out);
 }
 
+// list --json: the same tree as one JSON document with a format number, each name in UTF-8 as
+// the code page of the name lists reads it, with quotes, backslashes and control characters
+// escaped.
+TEST_F(CliTest, ListJsonHoldsTheTreeWithItsNamesInUtf8) {
+  std::string fields, techs;
+  for (int i = 1; i <= 83; ++i) fields += "Field " + std::to_string(i) + "\r\n";
+  for (int i = 1; i <= 203; ++i) techs += "Tech " + std::to_string(i) + "\r\n";
+  fields.replace(fields.find("Field 5\r"), 7, std::string("Q\"\\\x01\xe9\x80z", 7));
+  testing::writeText(tool() / "techfields.txt", fields);
+  testing::writeText(tool() / "tech.txt", techs);
+
+  const ProcessResult r = cli({"list", "--json"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find(", {\"slot\": 2")),
+            "{\"format\": 1, \"areas\": [{\"area\": 1, \"levels\": [{\"level\": 0, \"field\": "
+            "{\"id\": 5, \"name\": \"Q\\\"\\\\\\u0001\xc3\xa9\xe2\x82\xacz\"}, \"techs\": "
+            "[{\"slot\": 1, \"id\": 66, \"name\": \"Tech 66\"}");
+  EXPECT_NE(r.out.find("{\"level\": 12, \"field\": {\"id\": 79, \"name\": \"Field 79\"}, "
+                       "\"techs\": []}]}, {\"area\": 2, \"levels\": [{\"level\": 0, "),
+            std::string::npos);
+  EXPECT_EQ(r.out.substr(r.out.size() - 5), "]}]}\n");
+  // One line: 80 fields and 188 filled tech slots.
+  auto count = [&](const std::string& part) {
+    std::size_t n = 0;
+    for (std::size_t at = r.out.find(part); at != std::string::npos;
+         at = r.out.find(part, at + 1)) {
+      ++n;
+    }
+    return n;
+  };
+  EXPECT_EQ(count("\n"), 1u);
+  EXPECT_EQ(count("\"field\": "), 80u);
+  EXPECT_EQ(count("\"slot\": "), 188u);
+  EXPECT_EQ(count("\"area\": "), 8u);
+}
+
+// Without --dir and without name lists in the working folder, list takes those installed with
+// the program: beside it, as an unpacked download has them, or in share/quorvane beside its
+// bin folder.
+TEST_F(CliTest, ListFallsBackToTheNameListsInstalledWithTheProgram) {
+  testing::TempDir names;
+  for (const char* name : {"tech.txt", "techfields.txt"}) {
+    fs::copy_file(fs::path(QUORVANE_SHIPPED_NAMES) / name, names / name);
+  }
+  const std::string expected = cli({"list", "--dir", names.path().string()}).out;
+  ASSERT_NE(expected, "");
+  fs::create_directories(programs / "bin");
+  fs::create_directories(programs / "share");
+  fs::copy_file(QUORVANE_CLI, programs / "bin" / "quorvane-cli");
+  fs::copy(names.path(), programs / "share" / "quorvane");
+  const ProcessResult installed =
+      runProcess({(programs / "bin" / "quorvane-cli").string(), "list"}, tool());
+  EXPECT_EQ(installed.exitStatus, 0) << installed.err;
+  EXPECT_EQ(installed.out, expected);
+  for (const char* name : {"tech.txt", "techfields.txt"}) {
+    fs::copy_file(names / name, programs / name);
+  }
+  const ProcessResult beside = cliAsOtherUser({"list"});
+  EXPECT_EQ(beside.exitStatus, 0) << beside.err;
+  EXPECT_EQ(beside.out, expected);
+}
+
 // A name as list writes it, byte by byte: the rule written out once more, independently.
 std::string quotedByteByByte(const std::string& name) {
   std::string quoted = "\"";

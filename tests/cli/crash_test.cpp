@@ -188,8 +188,9 @@ TEST_F(CrashTest, WriteBeyondTheFileSizeLimitFailsAndLeavesTheOldSave) {
     limited.fileSizeLimit = 100'000;
     const Ended ended = reap(spawnCli(patch, tool(), limited));
     EXPECT_EQ(ended.exitStatus, 1);
-    EXPECT_EQ(ended.err, "quorvane-cli: ../save1.gam: I/O error 223. (the file would grow past the size "
-            "limit)\n");
+    EXPECT_EQ(ended.err,
+              "quorvane-cli: ../save1.gam: I/O error 223. (the file would grow past the size "
+              "limit)\n");
     EXPECT_EQ(readBytes(savePath()), original);
     EXPECT_EQ(folderEntries(game.path()), cleanEntries(inPlace));
   }
@@ -267,8 +268,10 @@ TEST_F(CrashTest, RacingPatchesOfOneSlotLoseNoSuccessAndNeverMix) {
           const Ended ended = reap(child);
           ASSERT_TRUE(
               ended.exitStatus == 0 ||
-              (ended.exitStatus == 1 && ended.err == "quorvane-cli: ../save1.gam: I/O error 32. (another program holds the file or "
-                             "replaced it)\n"))
+              (ended.exitStatus == 1 &&
+               ended.err ==
+                   "quorvane-cli: ../save1.gam: I/O error 32. (another program holds the file or "
+                   "replaced it)\n"))
               << ended.exitStatus << " " << ended.err;
           succeeded.push_back(ended.exitStatus == 0);
           refused += ended.exitStatus == 1;

@@ -1,0 +1,143 @@
+// SPDX-License-Identifier: MIT
+// patch --backup and restore, through the real quorvane-cli: the backup holds the save as it
+// was, keeps its owner and mode, is replaced whole by the next one, and stops the patch when it
+// cannot be written; restore puts it back and keeps it, and refuses what is no backup.
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "cli/cli_fixture.h"
+#include "save/save_image.h"
+#include "support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace quorvane {
+namespace {
+
+using testing::folderEntries;
+using testing::makeSave;
+using testing::ProcessResult;
+using testing::readBytes;
+using testing::writeBytes;
+using Bytes = std::vector<std::uint8_t>;
+
+using RestoreTest = CliTest;
+
+struct stat statusOf(const fs::path& path) {
+  struct stat st {};
+  ::stat(path.c_str(), &st);
+  return st;
+}
+
+// Two patches with --backup and two restores: each backup is the save as that patch found it,
+// replacing the one before, and restore gives back exactly those bytes while the backup stays.
+TEST_F(RestoreTest, BackupThenRestoreGivesBackTheOldBytes) {
+  const Bytes original = makeSave(3, 2);
+  writeBytes(game / "save4.gam", original);
+  ::chmod((game / "save4.gam").c_str(), 0640);
+  ASSERT_EQ(cli({"patch", "--slot", "4", "--preset", "advanced", "--backup"}).exitStatus, 0);
+  const Bytes once = readBytes(game / "save4.gam");
+  ASSERT_NE(once, original);
+  EXPECT_EQ(readBytes(game / "save4.gam.bak"), original);
+  EXPECT_EQ(statusOf(game / "save4.gam.bak").st_mode & 07777, 0640u);
+
+  ASSERT_EQ(cli({"patch", "--slot", "4", "--cash", "3", "--backup"}).exitStatus, 0);
+  EXPECT_EQ(readBytes(game / "save4.gam.bak"), once);
+
+  for (int round = 0; round < 2; ++round) {
+    const ProcessResult r = cli({"restore", "--slot", "4"});
+    ASSERT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(readBytes(game / "save4.gam"), once);
+    EXPECT_EQ(readBytes(game / "save4.gam.bak"), once);
+  }
+  EXPECT_EQ(statusOf(game / "save4.gam").st_mode & 07777, 0640u);
+  EXPECT_EQ(folderEntries(game.path()),
+            (std::vector<std::string>{"save4.gam", "save4.gam.bak", "tool"}));
+}
+
+// Root patching a player's save gives the backup that player's owner, group and mode, so that
+// the player can restore it.
+TEST_F(RestoreTest, TheBackupKeepsTheSavesOwnerAndMode) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give a file away";
+  writeBytes(game / "save1.gam", makeSave(2, 2));
+  ASSERT_EQ(::chown((game / "save1.gam").c_str(), testing::kOtherUser, testing::kOtherUser), 0);
+  ::chmod((game / "save1.gam").c_str(), 0620);
+  ASSERT_EQ(cli({"patch", "--slot", "1", "--cash", "1", "--backup"}).exitStatus, 0);
+  const struct stat backup = statusOf(game / "save1.gam.bak");
+  EXPECT_EQ(backup.st_uid, testing::kOtherUser);
+  EXPECT_EQ(backup.st_gid, testing::kOtherUser);
+  EXPECT_EQ(backup.st_mode & 07777, 0620u);
+}
+
+// A backup that cannot be written (a folder that takes no new file) stops the patch before the
+// save is touched; without --backup the same patch goes through, in place.
+TEST_F(RestoreTest, AFailedBackupLeavesTheSaveUntouched) {
+  const Bytes original = makeSave(2, 2);
+  writeBytes(game / "save1.gam", original);
+  ::chmod((game / "save1.gam").c_str(), 0666);
+  ::chmod(game.path().c_str(), 0555);
+  const int outcome = testing::runUnprivileged([&] {
+    const ProcessResult failed =
+        cliAsOtherUser({"patch", "--slot", "1", "--cash", "9", "--backup"});
+    if (failed.exitStatus != 1 ||
+        failed.err != "quorvane-cli: ../save1.gam.bak: File access denied.\n") {
+      return 1;
+    }
+    if (readBytes(game / "save1.gam") != original) return 2;
+    return cliAsOtherUser({"patch", "--slot", "1", "--cash", "9"}).exitStatus == 0 ? 0 : 3;
+  });
+  ::chmod(game.path().c_str(), 0755);
+  EXPECT_EQ(outcome, 0);
+  EXPECT_NE(readBytes(game / "save1.gam"), original);
+  EXPECT_FALSE(fs::exists(game / "save1.gam.bak"));
+}
+
+// A backup that is missing, no regular file or shorter than a save is refused, naming it, and
+// the save stays as it is; so is a slot whose save is missing.
+TEST_F(RestoreTest, WhatIsNoBackupIsRefusedAndChangesNothing) {
+  const Bytes save = makeSave(2, 2);
+  writeBytes(game / "save1.gam", save);
+  writeBytes(game / "save2.gam", save);
+  writeBytes(game / "save2.gam.bak", Bytes(save::kSaveImageSize - 1, 7));
+  writeBytes(game / "save3.gam", save);
+  fs::create_directory(game / "save3.gam.bak");
+  writeBytes(game / "save5.gam.bak", save);
+  const struct {
+    const char* slot;
+    const char* err;
+  } cases[] = {
+      {"1", "quorvane-cli: ../save1.gam.bak: File not found.\n"},
+      {"2", "quorvane-cli: ../save2.gam.bak: Read beyond end of file.\n"},
+      {"3", "quorvane-cli: ../save3.gam.bak: File access denied.\n"},
+      {"5", "quorvane-cli: ../save5.gam: File not found.\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.slot);
+    const ProcessResult r = cli({"restore", "--slot", c.slot});
+    EXPECT_EQ(r.exitStatus, 1);
+    EXPECT_EQ(r.err, c.err);
+  }
+  for (const char* name : {"save1.gam", "save2.gam", "save3.gam"}) {
+    EXPECT_EQ(readBytes(game / name), save) << name;
+  }
+  EXPECT_FALSE(fs::exists(game / "save5.gam"));
+}
+
+// A save of an old game in upper case gets its backup under its own name, and restore finds it.
+TEST_F(RestoreTest, ASaveInUpperCaseIsBackedUpAndRestoredUnderItsName) {
+  const Bytes original = makeSave(1, 2);
+  writeBytes(game / "SAVE7.GAM", original);
+  ASSERT_EQ(cli({"patch", "--slot", "7", "--preset", "average", "--backup"}).exitStatus, 0);
+  EXPECT_EQ(readBytes(game / "SAVE7.GAM.bak"), original);
+  ASSERT_EQ(cli({"restore", "--slot", "7"}).exitStatus, 0);
+  EXPECT_EQ(readBytes(game / "SAVE7.GAM"), original);
+  EXPECT_EQ(folderEntries(game.path()),
+            (std::vector<std::string>{"SAVE7.GAM", "SAVE7.GAM.bak", "tool"}));
+}
+
+}  // namespace
+}  // namespace quorvane
