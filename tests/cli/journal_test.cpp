@@ -19,6 +19,7 @@
 #include <optional>
 
 #include "cli/child_process.h"
+#include "save/save_image.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -435,6 +436,10 @@ TEST_F(JournalTest, WhateverStandsAtTheJournalsNameStopsThePatchWithAMessage) {
     EXPECT_EQ(ended.err, "quorvane-cli: " + journalName() + ": this " + c.what +
                              " is not a journal of this tool; remove it to patch.\n");
     EXPECT_EQ(readBytes(save()), original);
+    // A dry run stops where the patch stops.
+    std::vector<std::string> dryRun = kPatch;
+    dryRun.push_back("--dry-run");
+    EXPECT_EQ(run(dryRun).err, ended.err);
     const testing::ProcessResult shown =
         testing::runProcess({QUORVANE_CLI, "show", "--slot", "1"}, tool());
     EXPECT_EQ(shown.exitStatus, 0);
@@ -442,6 +447,48 @@ TEST_F(JournalTest, WhateverStandsAtTheJournalsNameStopsThePatchWithAMessage) {
                              " is not a journal of this tool; remove it to patch\n");
     fs::remove(journal());
     EXPECT_EQ(patch().exitStatus, 0);
+  }
+}
+
+// A dry run over what a killed patch left: in the middle of its write it prints the save that
+// the patch would write once the old one is back, and after a later write by the game it warns
+// as the patch would; either way the save and its journal stay exactly as they are.
+TEST_F(JournalTest, ADryRunTellsWhatThePatchWouldFindAndLeavesTheJournal) {
+  auto setUp = [&] {
+    fs::remove(dir / "other.gam");
+    writeBytes(save(), original);
+    fs::create_hard_link(save(), dir / "other.gam");
+  };
+  const long inTheWrite = killsBeforeAndInTheWrite(setUp).second;
+  // Of one player's cash only, so that every other byte shows the save it started from.
+  const std::vector<std::string> dryRun{QUORVANE_CLI, "patch",    "--slot", "1",        "--cash",
+                                        "5",          "--player", "1",      "--dry-run"};
+  const struct {
+    const char* name;
+    std::function<void()> after;
+    Bytes startsFrom;
+    const char* warning;
+  } cases[] = {
+      {"cut short", [] {}, original, "a patch of this save was cut short"},
+      {"written since", [&] { writeInPlace(save(), later); }, later, "no longer matches the save"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    setUp();
+    ASSERT_TRUE(killAt(inTheWrite));
+    c.after();
+    const Bytes left = readBytes(save());
+    const Bytes journalLeft = readBytes(journal());
+    const testing::ProcessResult ended = testing::runProcess(dryRun, tool());
+    EXPECT_EQ(ended.exitStatus, 0) << ended.err;
+    EXPECT_TRUE(contains(ended.err, c.warning)) << ended.err;
+    Bytes expected = c.startsFrom;
+    expected[save::cashOffset(1)] = 5;
+    expected[save::cashOffset(1) + 1] = 0;
+    EXPECT_EQ(ended.out, shownOf(expected));
+    EXPECT_EQ(readBytes(save()), left);
+    EXPECT_EQ(readBytes(journal()), journalLeft);
+    fs::remove(journal());
   }
 }
 
