@@ -8,7 +8,7 @@ QUORVANE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 QUORVANE_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev xvfb xauth xdotool x11-utils
+  qt6-base-dev xvfb xauth xdotool x11-utils jq
 )
 
 quorvane_install_packages() {
