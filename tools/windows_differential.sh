@@ -34,6 +34,8 @@ inputs=(
   "--preset maxed-out --cash 64000"
   "--levels 5,4,3,3,3,2,3,2 --cash 0"
   "--levels 12,0,9,0,9,0,8,0"
+  "--cash 777"
+  "--preset advanced --player 1,3-4"
   "--no-tech"
 )
 

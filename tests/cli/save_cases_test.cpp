@@ -155,6 +155,39 @@ TEST_F(SaveCasesTest, FolderWithCharactersBeyondAsciiIsPatched) {
   EXPECT_NE(missing.err.find(fileio::utf8Of(dir / kSave3)), std::string::npos) << missing.err;
 }
 
+// A dry run writes nothing, a patch with --backup keeps the save as it was beside it (a new
+// file, hidden on neither platform), and restore puts that back, leaving the backup.
+TEST_F(SaveCasesTest, DryRunBackupAndRestore) {
+  const std::vector<std::uint8_t> before = makeSave(3);
+  writeBytes(game / kSave3, before);
+  auto run = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), QUORVANE_CLI);
+    args.insert(args.end(), {"--game-dir", fileio::utf8Of(game.path())});
+    return runProcess(args, game.path());
+  };
+  const testing::ProcessResult dry =
+      run({"patch", "--slot", "3", "--preset", "advanced", "--cash", "777", "--dry-run"});
+  EXPECT_EQ(dry.exitStatus, 0) << dry.err;
+  EXPECT_NE(dry.out.find("player 3 cash 777 levels 5 4 3 3 3 2 3 2 preset Advanced"),
+            std::string::npos)
+      << dry.out;
+  EXPECT_EQ(readBytes(game / kSave3), before);
+  EXPECT_EQ(folderEntries(game.path()), (std::vector<std::string>{kSave3}));
+
+  const testing::ProcessResult backedUp =
+      run({"patch", "--slot", "3", "--preset", "advanced", "--cash", "777", "--backup"});
+  EXPECT_EQ(backedUp.exitStatus, 0) << backedUp.err;
+  EXPECT_EQ(readBytes(game / kSave3), patchedByTheLibrary(before));
+  EXPECT_EQ(readBytes(game / "save3.gam.bak"), before);
+#ifdef _WIN32
+  EXPECT_EQ(::GetFileAttributesW((game / "save3.gam.bak").c_str()) & FILE_ATTRIBUTE_HIDDEN, 0u);
+#endif
+  const testing::ProcessResult restored = run({"restore", "--slot", "3"});
+  EXPECT_EQ(restored.exitStatus, 0) << restored.err;
+  EXPECT_EQ(readBytes(game / kSave3), before);
+  EXPECT_EQ(folderEntries(game.path()), (std::vector<std::string>{kSave3, "save3.gam.bak"}));
+}
+
 #ifdef _WIN32
 // A patch ended at each of its file steps in turn, as a kill ends it, its writes split so that
 // some of those ends fall in the middle of one: the next patch finds the old save or the new
