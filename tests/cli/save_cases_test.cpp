@@ -155,6 +155,36 @@ TEST_F(SaveCasesTest, FolderWithCharactersBeyondAsciiIsPatched) {
   EXPECT_NE(missing.err.find(fileio::utf8Of(dir / kSave3)), std::string::npos) << missing.err;
 }
 
+// A game folder whose saves lie more than 300 characters deep is patched, backed up and
+// restored, on Windows too, where the classic limit is 260.
+TEST_F(SaveCasesTest, APathOfThreeHundredCharactersWorks) {
+  fs::path dir = game.path();
+  while (fileio::utf8Of(dir / kSave3).size() < 300) dir /= std::string(60, 'd');
+  fs::create_directories(dir);
+  const std::vector<std::uint8_t> before = makeSave(2);
+  writeBytes(dir / kSave3, before);
+  for (const std::vector<std::string>& command : {
+           std::vector<std::string>{"patch", "--slot", "3", "--preset", "advanced", "--cash", "777",
+                                    "--backup"},
+           std::vector<std::string>{"restore", "--slot", "3"},
+       }) {
+    std::vector<std::string> args{QUORVANE_CLI};
+    args.insert(args.end(), command.begin(), command.end());
+    args.insert(args.end(), {"--game-dir", fileio::utf8Of(dir)});
+    const testing::ProcessResult r = runProcess(args, game.path());
+    EXPECT_EQ(r.exitStatus, 0) << command[0] << ": " << r.err;
+  }
+  EXPECT_EQ(readBytes(dir / "save3.gam.bak"), before);
+  EXPECT_EQ(readBytes(dir / kSave3), before);
+  // From a short working folder: Windows keeps the working folder itself within the limit.
+  const testing::ProcessResult patched =
+      runProcess({QUORVANE_CLI, "patch", "--slot", "3", "--preset", "advanced", "--cash", "777",
+                  "--game-dir", fileio::utf8Of(dir)},
+                 game.path());
+  EXPECT_EQ(patched.exitStatus, 0) << patched.err;
+  EXPECT_EQ(readBytes(dir / kSave3), patchedByTheLibrary(before));
+}
+
 // A dry run writes nothing, a patch with --backup keeps the save as it was beside it (a new
 // file, hidden on neither platform), and restore puts that back, leaving the backup.
 TEST_F(SaveCasesTest, DryRunBackupAndRestore) {

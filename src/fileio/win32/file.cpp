@@ -11,10 +11,27 @@
 
 #include "fileio/file.h"
 #include "fileio/io_error.h"
+#include "fileio/win32/long_path.h"
 
 namespace fs = std::filesystem;
 
 namespace quorvane::fileio {
+
+std::wstring win32::win32Name(const fs::path& path) {
+  std::wstring name = path.wstring();
+  // Below the limit by the room CreateDirectoryW keeps for a short name, as Windows counts it.
+  constexpr std::size_t kShortEnough = MAX_PATH - 12;
+  if (name.size() < kShortEnough || name.starts_with(L"\\\\?\\")) return name;
+  // Absolute, with backslashes and without "." and "..", which "\\?\" names may not hold.
+  const DWORD size = ::GetFullPathNameW(name.c_str(), 0, nullptr, nullptr);
+  if (size == 0) return name;
+  std::wstring full(size, L'\0');
+  const DWORD got = ::GetFullPathNameW(name.c_str(), size, full.data(), nullptr);
+  if (got == 0 || got >= size) return name;
+  full.resize(got);
+  if (full.starts_with(L"\\\\")) return L"\\\\?\\UNC\\" + full.substr(2);
+  return L"\\\\?\\" + full;
+}
 
 namespace {
 
@@ -35,8 +52,8 @@ HANDLE openChecked(const fs::path& path, DWORD access, DWORD share, DWORD dispos
                    FileStep step) {
   const int fake = fault::injected(step);
   if (fake > 0) throwOsError(fake, path);
-  const HANDLE handle =
-      ::CreateFileW(path.c_str(), access, share, nullptr, disposition, flags, nullptr);
+  const HANDLE handle = ::CreateFileW(win32::win32Name(path).c_str(), access, share, nullptr,
+                                      disposition, flags, nullptr);
   if (handle == INVALID_HANDLE_VALUE) throwOsError(static_cast<int>(::GetLastError()), path);
   fault::succeeded(step);
   return handle;
@@ -130,7 +147,7 @@ bool File::mayBeWritten() {
 
 bool File::isAt(const fs::path& path) {
   // Only the file's attributes are asked for, which no share mode refuses.
-  const HANDLE there = ::CreateFileW(path.c_str(), FILE_READ_ATTRIBUTES,
+  const HANDLE there = ::CreateFileW(win32::win32Name(path).c_str(), FILE_READ_ATTRIBUTES,
                                      FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
                                      nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (there == INVALID_HANDLE_VALUE) return false;
@@ -211,7 +228,7 @@ void File::syncToDisk(FileStep step) {
 void syncFolderOf(const fs::path&) {}
 
 void removeFile(const fs::path& path) {
-  checked(FileStep::Remove, path, [&] { return ::DeleteFileW(path.c_str()); });
+  checked(FileStep::Remove, path, [&] { return ::DeleteFileW(win32::win32Name(path).c_str()); });
 }
 
 std::vector<std::string> argumentsInUtf8(int, char**) {

@@ -10,6 +10,7 @@
 #include "fileio/backend.h"
 #include "fileio/exclusive_file.h"
 #include "fileio/io_error.h"
+#include "fileio/win32/long_path.h"
 
 namespace fs = std::filesystem;
 
@@ -77,7 +78,7 @@ void writeWholeFile(const fs::path& path, std::span<const std::uint8_t> bytes, F
     }
     temp.syncToDisk();
     temp.close();
-    if (!::MoveFileExW(tempPath.c_str(), path.c_str(),
+    if (!::MoveFileExW(win32::win32Name(tempPath).c_str(), win32::win32Name(path).c_str(),
                        MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
       throwOsError(static_cast<int>(::GetLastError()), path);
     }
