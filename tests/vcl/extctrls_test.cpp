@@ -7,21 +7,7 @@ namespace {
 using ExtCtrlsTest = ControlTest;
 
 TEST_F(ExtCtrlsTest, TheRadioGroupsChoiceMovesButTheUserCannotClearIt) {
-  EXPECT_EQ(form.Slots->ItemIndex(), -1);  // nothing chosen until an item is
-  click(form.Slots->ItemButton(2));
-  EXPECT_EQ(form.Slots->ItemIndex(), 2);
-  click(form.Slots->ItemButton(2));
-  EXPECT_EQ(form.Slots->ItemIndex(), 2);
-  key(Qt::Key_Space);
-  EXPECT_EQ(form.Slots->ItemIndex(), 2);
-  click(form.Slots->ItemButton(0));
-  EXPECT_EQ(form.Slots->ItemIndex(), 0);
-  // From code the choice may be cleared, and an index past either end is brought to it.
-  form.Slots->SetItemIndex(99);
-  EXPECT_EQ(form.Slots->ItemIndex(), 3);
-  form.Slots->SetItemIndex(-5);
-  EXPECT_EQ(form.Slots->ItemIndex(), -1);
-  for (int i = 0; i < 4; ++i) EXPECT_FALSE(form.Slots->ItemButton(i)->Checked()) << i;
+  rules::theRadioGroupsChoiceMovesButTheUserCannotClearIt(*this);
 }
 
 TEST_F(ExtCtrlsTest, TheRadioGroupsColumnsFillTopToBottom) {

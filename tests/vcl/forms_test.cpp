@@ -7,30 +7,11 @@ namespace {
 using FormsTest = ControlTest;
 
 TEST_F(FormsTest, TabVisitsTheTabStopsDepthFirstInTabOrderAndShiftTabGoesBack) {
-  const std::vector<std::string>& order = cases::kTabWalk;
-  std::vector<std::string> seen{focused()};  // the first tab stop has the focus at the start
-  for (std::size_t i = 1; i < order.size(); ++i) {
-    key(Qt::Key_Tab);
-    seen.push_back(focused());
-  }
-  EXPECT_EQ(seen, order);
-  std::vector<std::string> back{focused()};
-  for (std::size_t i = 1; i < order.size(); ++i) {
-    key(Qt::Key_Tab, Qt::ShiftModifier);
-    back.push_back(focused());
-  }
-  EXPECT_EQ(back, std::vector<std::string>(order.rbegin(), order.rend()));
+  rules::tabVisitsTheTabStopsDepthFirstInTabOrderAndShiftTabGoesBack(*this);
 }
 
 TEST_F(FormsTest, TheTabStopOfARadioGroupIsItsCheckedButton) {
-  click(form.Radio[2]);
-  click(form.Slots->ItemButton(3));
-  form.Spin->SetFocus();
-  key(Qt::Key_Tab);
-  EXPECT_EQ(focused(), "Radio 3");
-  form.Check->SetFocus();
-  key(Qt::Key_Tab);
-  EXPECT_EQ(focused(), "Slot 4");
+  rules::theTabStopOfARadioGroupIsItsCheckedButton(*this);
 }
 
 TEST(WindowPlacement, DesignPositionWhereItFitsElseAllOfItOnTheScreen) {
