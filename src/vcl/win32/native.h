@@ -70,7 +70,6 @@ std::wstring moduleFileName();
 // What the controls' files share (controls.cpp).
 HINSTANCE instance();
 inline constexpr UINT_PTR kSubclassId = 1;
-inline constexpr UINT_PTR kHoldTimer = 0x5155;
 // A native control of class `windowClass` inside `parent`'s window, not yet bound to its
 // control (see bind).
 NativeControlPtr createNative(TWinControl* parent, NativeKind kind, const wchar_t* windowClass,

@@ -22,12 +22,13 @@ using win32::createNative;
 using win32::handleOf;
 using win32::instance;
 using win32::kControlProperty;
-using win32::kHoldTimer;
 using win32::kSubclassId;
 using win32::scaled;
 using win32::textOf;
 
 namespace {
+
+constexpr UINT_PTR kHoldTimer = 0x5155;
 
 wchar_t decimalSeparator() {
   wchar_t separator[8] = L".";
