@@ -81,6 +81,14 @@ class ControlsForm : public TForm {
     return named;
   }
 
+  // The name of the control that has the focus, "?" where none of them has it.
+  std::string FocusedName() const {
+    for (const auto& [control, name] : Named()) {
+      if (control->Focused()) return name;
+    }
+    return "?";
+  }
+
   TPanel* Panel;
   TButton* Button;
   TGroupBox* Radios;

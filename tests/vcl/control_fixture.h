@@ -48,14 +48,6 @@ class ControlTest : public ::testing::Test {
   }
   void putText(const char* text) { qt::editOf(form.Spin)->setText(QString::fromLatin1(text)); }
 
-  // The control that has the focus, by its name in the form.
-  std::string focused() const {
-    for (const auto& [control, name] : form.Named()) {
-      if (control->Focused()) return name;
-    }
-    return "?";
-  }
-
   cases::ControlsForm form;
   // What the dispatch reported, in order.
   std::vector<std::string> failures;

@@ -5,7 +5,7 @@
 // each toolkit's fixture `T` has the form (`form`), what the dispatch reported (`failures`),
 // and the input: `click(control)`, `clickArrow(up)` on the spin edit's arrow buttons,
 // `press(key, shift)` where the focus is, `putText(text)` into the spin edit's field as a paste
-// puts it there, and `focused()`, the name of the control that has the focus.
+// puts it there.
 
 #include <gtest/gtest.h>
 
@@ -35,7 +35,7 @@ void settingTheMenusItemFromCodeRaisesNoChangeAndTheUsersChoiceDoes(T& t) {
   EXPECT_EQ(changes, 0);
   t.click(form.Check);  // the focus elsewhere, then to the menu by the keyboard
   t.press(Key::Tab, true);
-  EXPECT_EQ(t.focused(), "Menu");
+  EXPECT_EQ(t.form.FocusedName(), "Menu");
   EXPECT_EQ(changes, 0);
   t.press(Key::Down);
   EXPECT_EQ(form.Menu->ItemIndex(), 3);
@@ -157,7 +157,7 @@ void arrowKeysMoveTheFocusWithinItsParentInTabOrderAndCheckRadios(T& t) {
   int expectedClicks = 0;
   for (const cases::ArrowCase& c : cases::kArrowWalk) {
     t.press(c.forward ? Key::Down : Key::Left);
-    EXPECT_EQ(t.focused(), c.focused);
+    EXPECT_EQ(t.form.FocusedName(), c.focused);
     EXPECT_EQ(clicks, ++expectedClicks) << c.focused;
     for (TRadioButton* radio : form.Radio)
       EXPECT_EQ(radio->Checked(), radio->Caption() == c.focused) << radio->Caption();
@@ -166,10 +166,10 @@ void arrowKeysMoveTheFocusWithinItsParentInTabOrderAndCheckRadios(T& t) {
   // what cannot take the focus (the radio group's frame, the hidden button).
   t.click(form.Check);
   t.press(Key::Right);
-  EXPECT_EQ(t.focused(), "Button");
+  EXPECT_EQ(t.form.FocusedName(), "Button");
   t.click(form.Check);
   t.press(Key::Up);
-  EXPECT_EQ(t.focused(), "Menu");
+  EXPECT_EQ(t.form.FocusedName(), "Menu");
   EXPECT_FALSE(form.Check->Checked());  // clicked twice
 }
 
@@ -178,16 +178,17 @@ void arrowKeysMoveTheFocusWithinItsParentInTabOrderAndCheckRadios(T& t) {
 template <typename T>
 void tabVisitsTheTabStopsDepthFirstInTabOrderAndShiftTabGoesBack(T& t) {
   const std::vector<std::string>& order = cases::kTabWalk;
-  std::vector<std::string> seen{t.focused()};  // the first tab stop has the focus at the start
+  std::vector<std::string> seen{
+      t.form.FocusedName()};  // the first tab stop has the focus at the start
   for (std::size_t i = 1; i < order.size(); ++i) {
     t.press(Key::Tab);
-    seen.push_back(t.focused());
+    seen.push_back(t.form.FocusedName());
   }
   EXPECT_EQ(seen, order);
-  std::vector<std::string> back{t.focused()};
+  std::vector<std::string> back{t.form.FocusedName()};
   for (std::size_t i = 1; i < order.size(); ++i) {
     t.press(Key::Tab, true);
-    back.push_back(t.focused());
+    back.push_back(t.form.FocusedName());
   }
   EXPECT_EQ(back, std::vector<std::string>(order.rbegin(), order.rend()));
 }
@@ -199,10 +200,10 @@ void theTabStopOfARadioGroupIsItsCheckedButton(T& t) {
   t.click(form.Slots->ItemButton(3));
   t.click(form.Spin);
   t.press(Key::Tab);
-  EXPECT_EQ(t.focused(), "Radio 3");
+  EXPECT_EQ(t.form.FocusedName(), "Radio 3");
   t.click(form.Check);
   t.press(Key::Tab);
-  EXPECT_EQ(t.focused(), "Slot 4");
+  EXPECT_EQ(t.form.FocusedName(), "Slot 4");
 }
 
 // dispatch

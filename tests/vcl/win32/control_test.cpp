@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "support/win32_input.h"
 #include "vcl/control_cases.h"
 #include "vcl/control_rules.h"
 #include "vcl/dispatch.h"
@@ -22,6 +23,11 @@
 namespace quorvane::vcl {
 namespace {
 
+using testing::input::arrowOf;
+using testing::input::centreOf;
+using testing::input::keyInput;
+using testing::input::mouseInput;
+using testing::input::send;
 using win32::handleOf;
 
 constexpr WORD kSentinelKey = VK_F24;
@@ -40,18 +46,8 @@ class Win32ControlTest : public ::testing::Test {
     })) << "the window did not come to the front with the focus on its first tab stop";
   }
 
-  void click(const TWinControl* control) {
-    RECT r;
-    GetWindowRect(handleOf(control), &r);
-    clickAt({(r.left + r.right) / 2, (r.top + r.bottom) / 2});
-  }
-  // The upper or lower half of the spin edit's arrows.
-  void clickArrow(bool up) {
-    RECT r;
-    GetWindowRect(win32::upDownOf(form.Spin), &r);
-    clickAt({(r.left + r.right) / 2,
-             up ? r.top + (r.bottom - r.top) / 4 : r.bottom - (r.bottom - r.top) / 4});
-  }
+  void click(const TWinControl* control) { clickAt(centreOf(handleOf(control))); }
+  void clickArrow(bool up) { clickAt(arrowOf(win32::upDownOf(form.Spin), up)); }
   void press(rules::Key key, bool shift = false) {
     static constexpr WORD kKeys[] = {VK_TAB, VK_SPACE, VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT};
     std::vector<INPUT> inputs;
@@ -65,13 +61,6 @@ class Win32ControlTest : public ::testing::Test {
   void putText(const char* text) {
     SetWindowTextW(handleOf(form.Spin), win32::wideOf(text).c_str());
   }
-  std::string focused() const {
-    for (const auto& [control, name] : form.Named()) {
-      if (control->Focused()) return name;
-    }
-    return "?";
-  }
-
   cases::ControlsForm form;
   std::vector<std::string> failures;
 
@@ -99,27 +88,6 @@ class Win32ControlTest : public ::testing::Test {
     ASSERT_TRUE(serveUntil([&] { return sentinelsTaken_ > before; }))
         << "the input went elsewhere: the foreground window is "
         << (GetForegroundWindow() == handleOf(&form) ? "ours" : "another");
-  }
-  static void send(std::vector<INPUT> inputs) {
-    ASSERT_EQ(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)),
-              inputs.size());
-  }
-  static INPUT keyInput(WORD key, bool up) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    return input;
-  }
-  // A mouse event at `where` on the screen: each event carries its place, so that no pointer
-  // motion the display reports meanwhile can move it.
-  static INPUT mouseInput(DWORD flags, POINT where) {
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = MulDiv(where.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-    input.mi.dy = MulDiv(where.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-    input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    return input;
   }
   void clickAt(POINT where) {
     send({mouseInput(0, where), mouseInput(MOUSEEVENTF_LEFTDOWN, where),
