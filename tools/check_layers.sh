@@ -44,6 +44,11 @@ if grep -rEn '#include <Q' src/vcl/win32; then
   echo "check_layers: the Win32 backend includes Qt (above)" >&2
   status=1
 fi
+# The reach into the controls' private steps is the backends' alone.
+if grep -rEn '#include "vcl/backend_access.h"' src tests | grep -vE '^src/vcl/(qt|win32)/'; then
+  echo "check_layers: the backends' access to the controls' private steps used elsewhere (above)" >&2
+  status=1
+fi
 if grep -rEn '#include "(save|catalogue|ui|app|cli)/' src/vcl; then
   echo "check_layers: the class library includes a layer above it (above)" >&2
   status=1

@@ -25,7 +25,8 @@ struct NativeControlDeleter {
 };
 using NativeControlPtr = std::unique_ptr<NativeControl, NativeControlDeleter>;
 
-// The backend's own code, which may reach the steps that the controls keep private.
+// The backend's own code, which may reach the steps that the controls keep private
+// (vcl/backend_access.h).
 class Backend;
 
 // A control with a native window of its own, inside a parent control.

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
-#include "vcl/backend.h"
+#include "vcl/platform.h"
 
 namespace quorvane::vcl {
 

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <typeinfo>
 
-#include "vcl/backend.h"
+#include "vcl/platform.h"
 
 namespace quorvane::vcl {
 

@@ -26,7 +26,7 @@
 #include <csignal>
 #include <vector>
 
-#include "vcl/backend.h"
+#include "vcl/backend_access.h"
 #include "vcl/qt/native.h"
 
 namespace quorvane::vcl {
@@ -46,16 +46,6 @@ std::shared_ptr<void> InitializePlatform(int& argc, char** argv) {
   // main icon.
   if (QFile::exists(":/MAINICON")) QApplication::setWindowIcon(QIcon(":/MAINICON"));
   return application;
-}
-
-void systemBeep() {
-  QApplication::beep();
-}
-
-std::string programFileName() {
-  std::string name = QCoreApplication::applicationFilePath().section('/', -1).toStdString();
-  if (name.empty() && QCoreApplication::instance() == nullptr) name = "quorvane";
-  return name;
 }
 
 std::optional<std::filesystem::path> SelectDirectory(const std::string& caption,

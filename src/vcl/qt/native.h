@@ -4,6 +4,7 @@
 // The Qt backend's side of the controls, for the backend itself and for tests that drive the
 // widgets.
 
+#include <QGroupBox>
 #include <QString>
 #include <string>
 
@@ -11,6 +12,7 @@
 #include "vcl/spin.h"
 
 class QLineEdit;
+class QPaintEvent;
 class QToolButton;
 class QWidget;
 
@@ -30,6 +32,21 @@ std::string fromQString(const QString& text);
 
 QWidget* widgetOf(const TWinControl* control);
 QWidget* focusTargetOf(const TWinControl* control);
+// A control's native part: `widget`, focused through itself.
+NativeControlPtr nativePart(QWidget* widget);
+
+// A group frame drawn as the platform draws it, in every style: an etched line at half the
+// caption's height, the caption on the line, so that controls placed from Top 16 down lie
+// inside the frame and no line crosses them (Qt's styles put the line below the caption). The
+// frame of a group box and of a radio group.
+class GroupFrame final : public QGroupBox {
+ public:
+  GroupFrame(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+};
+
 QLineEdit* editOf(const TSpinEdit* spin);
 QToolButton* upButtonOf(const TSpinEdit* spin);
 QToolButton* downButtonOf(const TSpinEdit* spin);

@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "vcl/backend.h"
+#include "vcl/backend_access.h"
 #include "vcl/forms.h"
 #include "vcl/win32/native.h"
 
@@ -33,31 +33,8 @@ std::shared_ptr<void> InitializePlatform(int&, char**) {
   return nullptr;
 }
 
-void systemBeep() {
-  MessageBeep(MB_OK);
-}
-
-namespace {
-std::wstring moduleFileName() {
-  std::wstring name(MAX_PATH, L'\0');
-  for (;;) {
-    const DWORD length = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
-    if (length < name.size()) {
-      name.resize(length);
-      return name;
-    }
-    name.resize(name.size() * 2);
-  }
-}
-}  // namespace
-
-std::string programFileName() {
-  const std::wstring path = moduleFileName();
-  return cp1252Of(path.substr(path.find_last_of(L"\\/") + 1));
-}
-
 std::filesystem::path TApplication::ExeName() {
-  return std::filesystem::path(moduleFileName());
+  return std::filesystem::path(win32::moduleFileName());
 }
 
 namespace {

@@ -13,6 +13,10 @@
 
 namespace quorvane::vcl {
 
+class TButton;
+class TComboBox;
+class TRadioButton;
+
 // What a native control is, for the messages it takes and sends.
 enum class NativeKind { Form, Container, Button, CheckBox, RadioButton, ComboBox, ListBox, Edit };
 
@@ -59,6 +63,33 @@ TWinControl* controlAt(HWND window);
 // A child's notification (WM_COMMAND, WM_NOTIFY) sent to its parent's window: handled, with
 // `result`, when it comes from one of our controls.
 bool routeNotification(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result);
+
+// The program file's full name (platform.cpp).
+std::wstring moduleFileName();
+
+// What the controls' files share (controls.cpp).
+HINSTANCE instance();
+inline constexpr UINT_PTR kSubclassId = 1;
+// A native control of class `windowClass` inside `parent`'s window, not yet bound to its
+// control (see bind).
+NativeControlPtr createNative(TWinControl* parent, NativeKind kind, const wchar_t* windowClass,
+                              const std::string& text, DWORD style, DWORD extendedStyle = 0,
+                              NativeControl* part = nullptr);
+// Ties a native control to its control: the control is found from the window, the window's
+// messages pass our code first, and it shows its parent's font.
+void bind(TWinControl* control);
+
+// What each family makes of its controls' messages, which pass the controls' own window
+// procedure (keys, characters, focus, timers) or their parent's (notifications) first.
+// stdctrls.cpp: a click on a radio button; a drop-down list about to open; a key on a push
+// button, true when it is taken.
+void radioClicked(TRadioButton* radio);
+void fitDropDown(const TComboBox* menu);
+bool buttonKey(TButton* button, WPARAM key, LPARAM flags);
+// spin.cpp: the arrows' change of `delta`, answered with the up-down's result; a message of the
+// spin edit's field, true when it is taken.
+LRESULT spinArrow(TSpinEdit* spin, int delta);
+bool spinFieldMessage(TSpinEdit* spin, UINT message, WPARAM wParam);
 
 }  // namespace win32
 }  // namespace quorvane::vcl

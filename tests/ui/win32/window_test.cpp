@@ -19,6 +19,7 @@
 #include "catalogue/presets.h"
 #include "save/save_image.h"
 #include "support/test_support.h"
+#include "support/win32_input.h"
 #include "ui/window_cases.h"
 #include "vcl/forms.h"
 #include "vcl/win32/native.h"
@@ -35,6 +36,10 @@ using catalogue::PresetRow;
 using testing::makeSave;
 using testing::readBytes;
 using testing::writeBytes;
+using testing::input::centreOf;
+using testing::input::keyInput;
+using testing::input::mouseInput;
+using testing::input::send;
 using vcl::win32::handleOf;
 using vcl::win32::scaled;
 
@@ -131,18 +136,6 @@ class Win32WindowTest : public ::testing::Test {
     return GetWindowThreadProcessId(GetForegroundWindow(), nullptr) == uiThread_;
   }
 
-  // Input, as the system delivers it.
-  static void send(std::vector<INPUT> inputs) {
-    ASSERT_EQ(SendInput(static_cast<UINT>(inputs.size()), inputs.data(), sizeof(INPUT)),
-              inputs.size());
-  }
-  static INPUT keyInput(WORD key, bool up) {
-    INPUT input{};
-    input.type = INPUT_KEYBOARD;
-    input.ki.wVk = key;
-    input.ki.dwFlags = up ? KEYEVENTF_KEYUP : 0;
-    return input;
-  }
   // `key` pressed and released with `held` down.
   void press(WORD key, std::vector<WORD> held = {}) {
     std::vector<INPUT> inputs;
@@ -167,33 +160,15 @@ class Win32WindowTest : public ::testing::Test {
     if (!inputs.empty()) send(inputs);
     settle();
   }
-  // A mouse event at `where` on the screen: each event carries its place, so that no pointer
-  // motion the display reports meanwhile can move it.
-  static INPUT mouseInput(DWORD flags, POINT where) {
-    INPUT input{};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = MulDiv(where.x, 65535, GetSystemMetrics(SM_CXSCREEN) - 1);
-    input.mi.dy = MulDiv(where.y, 65535, GetSystemMetrics(SM_CYSCREEN) - 1);
-    input.mi.dwFlags = flags | MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    return input;
-  }
   void clickAt(POINT where, bool andSettle = true) {
     send({mouseInput(0, where), mouseInput(MOUSEEVENTF_LEFTDOWN, where),
           mouseInput(MOUSEEVENTF_LEFTUP, where)});
     if (andSettle) settle();
   }
-  static POINT centreOf(HWND control) {
-    RECT r;
-    GetWindowRect(control, &r);
-    return {(r.left + r.right) / 2, (r.top + r.bottom) / 2};
-  }
   void click(const vcl::TWinControl* control) { clickAt(centreOf(handleOf(control))); }
   // The upper or lower half of the cash editor's arrows.
   POINT arrowOf(bool up) const {
-    RECT r;
-    GetWindowRect(vcl::win32::upDownOf(form().SpinEdit1), &r);
-    return {(r.left + r.right) / 2,
-            up ? r.top + (r.bottom - r.top) / 4 : r.bottom - (r.bottom - r.top) / 4};
+    return testing::input::arrowOf(vcl::win32::upDownOf(form().SpinEdit1), up);
   }
   // Opens the menu's list with the mouse and clicks item `index` in it.
   void chooseItem(vcl::TComboBox* menu, int index) {

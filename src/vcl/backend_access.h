@@ -1,22 +1,13 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// What the portable part of the class library asks of each backend beyond the control members
-// the backend defines, and the backends' reach into the controls' private steps. Included by
-// the library's own sources only.
-
-#include <string>
+// The backends' reach into the steps that the controls and forms keep private: the one friend
+// they name. Included by the backends' sources only.
 
 #include "vcl/forms.h"
 #include "vcl/spin.h"
 
 namespace quorvane::vcl {
-
-// The system's warning sound.
-void systemBeep();
-
-// The program file's name without its folder.
-std::string programFileName();
 
 class Backend {
  public:

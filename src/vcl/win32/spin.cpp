@@ -1,0 +1,164 @@
+// SPDX-License-Identifier: MIT
+// The spin edit on the system's own: an EDIT and an up-down control at its right edge, its buddy;
+// the keys, the typing, the focus loss and the held arrows reach the spin edit's rules.
+
+#include "vcl/spin.h"
+
+#include <windows.h>
+// After windows.h:
+#include <commctrl.h>
+
+#include <stdexcept>
+#include <string>
+
+#include "vcl/backend_access.h"
+#include "vcl/win32/native.h"
+
+namespace quorvane::vcl {
+
+using win32::bind;
+using win32::cp1252Of;
+using win32::createNative;
+using win32::handleOf;
+using win32::instance;
+using win32::kControlProperty;
+using win32::kSubclassId;
+using win32::scaled;
+using win32::textOf;
+
+namespace {
+
+constexpr UINT_PTR kHoldTimer = 0x5155;
+
+wchar_t decimalSeparator() {
+  wchar_t separator[8] = L".";
+  GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SDECIMAL, separator, 8);
+  return separator[0];
+}
+
+// A typed character in the spin edit's field; true when it is refused (with a beep).
+bool refusedCharacter(WPARAM character) {
+  if (character == L'\r' || character == L'\n') return true;  // Enter does nothing here
+  if (character < 0x20 || character == 0x7F) return false;    // control keys: the field's own
+  return !Backend::accepts(static_cast<char32_t>(character), decimalSeparator());
+}
+
+struct SpinPart final : NativeControl {
+  SpinPart() : NativeControl(nullptr, NativeKind::Edit) {}
+  ~SpinPart() override {
+    if (IsWindow(upDown)) DestroyWindow(upDown);
+  }
+  void place(int left, int top, int width, int height) override {
+    MoveWindow(hwnd, scaled(left), scaled(top), scaled(width), scaled(height), TRUE);
+    // The up-down takes its place at the field's right edge, inside the bounds.
+    SendMessageW(upDown, UDM_SETBUDDY, reinterpret_cast<WPARAM>(hwnd), 0);
+  }
+  HWND upDown = nullptr;
+  bool pressed = false;  // the left mouse button is down on the arrows
+};
+
+SpinPart& spinPartOf(const TSpinEdit* spin) {
+  return static_cast<SpinPart&>(spin->Native());
+}
+
+// The up-down's own value never moves (every change is refused); the field's text is the value.
+constexpr int kUpDownRest = 50;
+
+LRESULT CALLBACK upDownProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                            UINT_PTR subclass, DWORD_PTR data) {
+  auto* spin = reinterpret_cast<TSpinEdit*>(data);
+  SpinPart& part = spinPartOf(spin);
+  switch (message) {
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+      part.pressed = true;
+      break;
+    case WM_LBUTTONUP:
+    case WM_CAPTURECHANGED:
+    case WM_CANCELMODE:
+      if (part.pressed) {
+        part.pressed = false;
+        KillTimer(part.hwnd, kHoldTimer);
+        Backend::endHold(spin);
+      }
+      break;
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(window, upDownProc, subclass);
+      RemovePropW(window, kControlProperty);
+      break;
+    default:
+      break;
+  }
+  return DefSubclassProc(window, message, wParam, lParam);
+}
+
+}  // namespace
+
+namespace win32 {
+
+LRESULT spinArrow(TSpinEdit* spin, int delta) {
+  SpinPart& part = spinPartOf(spin);
+  const int direction = delta > 0 ? 1 : -1;
+  if (!part.pressed) {
+    dispatch([spin, direction] { Backend::step(spin, direction); });  // the wheel, say
+  } else if (!Backend::holding(spin)) {
+    // The press: one step now, and the repeats by our own clock, not the control's.
+    SetTimer(part.hwnd, kHoldTimer, 10, nullptr);
+    dispatch([spin, direction] { Backend::beginHold(spin, direction); });
+  }
+  return TRUE;  // the up-down's own value stays
+}
+
+bool spinFieldMessage(TSpinEdit* spin, UINT message, WPARAM wParam) {
+  switch (message) {
+    case WM_KEYDOWN:
+      if (wParam != VK_UP && wParam != VK_DOWN) return false;
+      dispatch([spin, wParam] { Backend::step(spin, wParam == VK_UP ? 1 : -1); });
+      return true;
+    case WM_CHAR:
+      if (!refusedCharacter(wParam)) return false;
+      Beep();
+      return true;
+    case WM_KILLFOCUS:
+      dispatch([spin] { Backend::clampOnFocusLoss(spin); });
+      return false;  // the field's own handling goes on
+    case WM_TIMER:
+      if (wParam != kHoldTimer) return false;
+      dispatch([spin] { Backend::continueHold(spin); });
+      return true;
+    default:
+      return false;
+  }
+}
+
+HWND upDownOf(const TSpinEdit* spin) {
+  return spinPartOf(spin).upDown;
+}
+
+}  // namespace win32
+
+TSpinEdit::TSpinEdit(TWinControl* parent)
+    : TWinControl(parent,
+                  createNative(parent, NativeKind::Edit, L"EDIT", "", ES_AUTOHSCROLL | WS_TABSTOP,
+                               WS_EX_CLIENTEDGE, new SpinPart)) {
+  bind(this);
+  SetTabStop(true);
+  SpinPart& part = spinPartOf(this);
+  part.upDown = CreateWindowExW(0, UPDOWN_CLASSW, L"", WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT, 0, 0,
+                                0, 0, handleOf(parent), nullptr, instance(), nullptr);
+  if (part.upDown == nullptr) throw std::runtime_error("Error creating window");
+  SendMessageW(part.upDown, UDM_SETRANGE32, 0, 2 * kUpDownRest);
+  SendMessageW(part.upDown, UDM_SETPOS32, 0, kUpDownRest);
+  SetPropW(part.upDown, kControlProperty, this);
+  SetWindowSubclass(part.upDown, upDownProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void TSpinEdit::SetValue(int value) {
+  SetWindowTextW(handleOf(this), std::to_wstring(value).c_str());
+}
+
+std::string TSpinEdit::Text() const {
+  return cp1252Of(textOf(handleOf(this)));
+}
+
+}  // namespace quorvane::vcl

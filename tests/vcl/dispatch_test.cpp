@@ -1,0 +1,18 @@
+// SPDX-License-Identifier: MIT
+#include "vcl/control_fixture.h"
+
+namespace quorvane::vcl {
+namespace {
+
+using DispatchTest = ControlTest;
+
+TEST_F(DispatchTest, AFailureEscapingAHandlerIsReportedOnceAndTheNextEventIsServed) {
+  rules::aFailureEscapingAHandlerIsReportedOnceAndTheNextEventIsServed(*this);
+}
+
+TEST_F(DispatchTest, AFailureOfAClickRaisedFromCodeEndsTheHandlerThatRaisedIt) {
+  rules::aFailureOfAClickRaisedFromCodeEndsTheHandlerThatRaisedIt(*this);
+}
+
+}  // namespace
+}  // namespace quorvane::vcl

@@ -1,0 +1,152 @@
+// SPDX-License-Identifier: MIT
+// The control rules on the system's own controls, run for real: the controls' window on the
+// test's own thread, driven with the system's input (SendInput) at the controls' places on the
+// screen, and the thread's messages served until the input has been taken. Every wait is for a
+// state, never for a time: after each input a key that nothing takes follows, and the messages
+// are served until it has come through.
+
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "support/win32_input.h"
+#include "vcl/control_cases.h"
+#include "vcl/control_rules.h"
+#include "vcl/dispatch.h"
+#include "vcl/forms.h"
+#include "vcl/win32/native.h"
+
+namespace quorvane::vcl {
+namespace {
+
+using testing::input::arrowOf;
+using testing::input::centreOf;
+using testing::input::keyInput;
+using testing::input::mouseInput;
+using testing::input::send;
+using win32::handleOf;
+
+constexpr WORD kSentinelKey = VK_F24;
+
+class Win32ControlTest : public ::testing::Test {
+ public:
+  Win32ControlTest() {
+    setFailureHandler(
+        [this](const std::exception& failure) { failures.push_back(failure.what()); });
+  }
+  ~Win32ControlTest() override { setFailureHandler(nullptr); }
+  void SetUp() override {
+    form.Show();
+    ASSERT_TRUE(serveUntil([this] {
+      return GetForegroundWindow() == handleOf(&form) && form.Button->Focused();
+    })) << "the window did not come to the front with the focus on its first tab stop";
+  }
+
+  void click(const TWinControl* control) { clickAt(centreOf(handleOf(control))); }
+  void clickArrow(bool up) { clickAt(arrowOf(win32::upDownOf(form.Spin), up)); }
+  void press(rules::Key key, bool shift = false) {
+    static constexpr WORD kKeys[] = {VK_TAB, VK_SPACE, VK_UP, VK_DOWN, VK_LEFT, VK_RIGHT};
+    std::vector<INPUT> inputs;
+    if (shift) inputs.push_back(keyInput(VK_SHIFT, false));
+    inputs.push_back(keyInput(kKeys[static_cast<int>(key)], false));
+    inputs.push_back(keyInput(kKeys[static_cast<int>(key)], true));
+    if (shift) inputs.push_back(keyInput(VK_SHIFT, true));
+    send(inputs);
+    settle();
+  }
+  void putText(const char* text) {
+    SetWindowTextW(handleOf(form.Spin), win32::wideOf(text).c_str());
+  }
+  cases::ControlsForm form;
+  std::vector<std::string> failures;
+
+ private:
+  // Serves the thread's messages until `condition` holds; false if it has not within a minute.
+  template <typename Condition>
+  bool serveUntil(Condition condition) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    for (;;) {
+      MSG message;
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
+        if (message.message == WM_KEYUP && message.wParam == kSentinelKey) ++sentinelsTaken_;
+        TranslateMessage(&message);
+        DispatchMessageW(&message);
+      }
+      if (condition()) return true;
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+  }
+  // Serves the messages until the input sent before this call has been taken.
+  void settle() {
+    const long before = sentinelsTaken_;
+    send({keyInput(kSentinelKey, false), keyInput(kSentinelKey, true)});
+    ASSERT_TRUE(serveUntil([&] { return sentinelsTaken_ > before; }))
+        << "the input went elsewhere: the foreground window is "
+        << (GetForegroundWindow() == handleOf(&form) ? "ours" : "another");
+  }
+  void clickAt(POINT where) {
+    send({mouseInput(0, where), mouseInput(MOUSEEVENTF_LEFTDOWN, where),
+          mouseInput(MOUSEEVENTF_LEFTUP, where)});
+    settle();
+  }
+
+  long sentinelsTaken_ = 0;
+};
+
+TEST_F(Win32ControlTest, SettingTheMenusItemFromCodeRaisesNoChangeAndTheUsersChoiceDoes) {
+  rules::settingTheMenusItemFromCodeRaisesNoChangeAndTheUsersChoiceDoes(*this);
+}
+
+TEST_F(Win32ControlTest, CheckingAnUncheckedRadioFromCodeUnchecksItsSiblingsThenRaisesItsClick) {
+  rules::checkingAnUncheckedRadioFromCodeUnchecksItsSiblingsThenRaisesItsClick(*this);
+}
+
+TEST_F(Win32ControlTest, ChoosingTheCheckedRadioRaisesNothing) {
+  rules::choosingTheCheckedRadioRaisesNothing(*this);
+}
+
+TEST_F(Win32ControlTest, TheRadioGroupsChoiceMovesButTheUserCannotClearIt) {
+  rules::theRadioGroupsChoiceMovesButTheUserCannotClearIt(*this);
+}
+
+TEST_F(Win32ControlTest, ValueReadsTheTextAsADecimalIntegerAndAnyOtherTextAsMinValue) {
+  rules::valueReadsTheTextAsADecimalIntegerAndAnyOtherTextAsMinValue(*this);
+}
+
+TEST_F(Win32ControlTest, ArrowsStepByTheIncrementWithinTheRangeAndTheFocusLossBringsAnIntegerIn) {
+  rules::arrowsStepByTheIncrementWithinTheRangeAndTheFocusLossBringsAnIntegerIn(*this);
+}
+
+TEST_F(Win32ControlTest, ArrowKeysMoveTheFocusWithinItsParentInTabOrderAndCheckRadios) {
+  rules::arrowKeysMoveTheFocusWithinItsParentInTabOrderAndCheckRadios(*this);
+}
+
+TEST_F(Win32ControlTest, TabVisitsTheTabStopsDepthFirstInTabOrderAndShiftTabGoesBack) {
+  rules::tabVisitsTheTabStopsDepthFirstInTabOrderAndShiftTabGoesBack(*this);
+}
+
+TEST_F(Win32ControlTest, TheTabStopOfARadioGroupIsItsCheckedButton) {
+  rules::theTabStopOfARadioGroupIsItsCheckedButton(*this);
+}
+
+TEST_F(Win32ControlTest, AFailureEscapingAHandlerIsReportedOnceAndTheNextEventIsServed) {
+  rules::aFailureEscapingAHandlerIsReportedOnceAndTheNextEventIsServed(*this);
+}
+
+TEST_F(Win32ControlTest, AFailureOfAClickRaisedFromCodeEndsTheHandlerThatRaisedIt) {
+  rules::aFailureOfAClickRaisedFromCodeEndsTheHandlerThatRaisedIt(*this);
+}
+
+}  // namespace
+}  // namespace quorvane::vcl
+
+int main(int argc, char** argv) {
+  ::testing::InitGoogleTest(&argc, argv);
+  const std::shared_ptr<void> platform = quorvane::vcl::InitializePlatform(argc, argv);
+  return RUN_ALL_TESTS();
+}
