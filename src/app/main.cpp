@@ -17,15 +17,17 @@ namespace fs = std::filesystem;
 namespace {
 
 // The name lists for a game folder: its own tool folder's where there is one, else the ones
-// installed beside the program (share/quorvane next to its bin folder), else the ones in the
-// folder the build installs to.
+// beside the program (as the Windows download and installer lay them out), else the ones
+// installed with it (share/quorvane next to its bin folder), else the ones in the folder the
+// build installs to.
 fs::path nameListsFor(const fs::path& gameDir) {
   const fs::path own = gameDir / "quorvane";
   std::error_code ec;
   if (fs::is_regular_file(own / "tech.txt", ec)) return own;
-  const fs::path beside =
-      quorvane::vcl::TApplication::ExeName().parent_path() / ".." / "share" / "quorvane";
-  if (fs::is_regular_file(beside / "tech.txt", ec)) return beside;
+  const fs::path programs = quorvane::vcl::TApplication::ExeName().parent_path();
+  for (const fs::path& installed : {programs, programs / ".." / "share" / "quorvane"}) {
+    if (fs::is_regular_file(installed / "tech.txt", ec)) return installed;
+  }
   return QUORVANE_DATADIR;
 }
 
