@@ -16,6 +16,8 @@ Target amd64-unicode
 !include "nsDialogs.nsh"
 !include "LogicLib.nsh"
 !include "FileFunc.nsh"
+!include "StrFunc.nsh"
+${StrStr}
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorvane"
 
@@ -63,13 +65,38 @@ Function FindMissingSave
   ${Next}
 FunctionEnd
 
-Function .onInit
-  ${GetParameters} $R0
-  ClearErrors
-  ${GetOptions} $R0 "/GAMEDIR=" $GameDir
-  ${If} ${Errors}
-    StrCpy $GameDir ""
+; Sets $GameDir to the value of /GAMEDIR= on the command line, or to "": given as
+; /GAMEDIR=DIR, /GAMEDIR="DIR", or "/GAMEDIR=DIR" quoted whole, as a program that quotes every
+; argument holding a space passes it. The value ends at a quote, before the next option
+; (" /") or at the end.
+Function ReadGameDirOption
+  StrCpy $GameDir ""
+  ${GetParameters} $0
+  ${StrStr} $0 $0 "/GAMEDIR="
+  ${If} $0 == ""
+    Return
   ${EndIf}
+  StrCpy $0 $0 "" 9
+  StrCpy $1 $0 1
+  ${If} $1 == '"'
+    StrCpy $0 $0 "" 1
+  ${EndIf}
+  StrCpy $2 0
+  ${Do}
+    StrCpy $1 $0 1 $2
+    StrCpy $3 $0 2 $2
+    ${If} $1 == ""
+    ${OrIf} $1 == '"'
+    ${OrIf} $3 == " /"
+      ${ExitDo}
+    ${EndIf}
+    IntOp $2 $2 + 1
+  ${Loop}
+  StrCpy $GameDir $0 $2
+FunctionEnd
+
+Function .onInit
+  Call ReadGameDirOption
   ${If} ${Silent}
   ${AndIf} $GameDir != ""
     StrCpy $1 $GameDir
@@ -96,6 +123,7 @@ Choose the folder that holds them; the Start menu entry opens the window on it."
   ${NSD_OnClick} $0 GamePageBrowse
   ${NSD_CreateLabel} 0 50u 100% 36u ""
   Pop $GameDirNote
+  ${NSD_SetFocus} $GameDirField
   nsDialogs::Show
 FunctionEnd
 
