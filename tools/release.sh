@@ -59,7 +59,7 @@ makensis -V2 -DVERSION="$version" -DFILES="$files" \
 # The source of the last commit, its members dated at the commit, owned by root.
 git archive --format=tar --prefix="quorvane-$version/" HEAD | gzip -n -9 >"$out/quorvane-$version.tar.gz"
 
-(cd "$out" && find . -maxdepth 1 -type f ! -name SHA256SUMS -printf '%P\n' | sort |
-  xargs -d '\n' sha256sum >SHA256SUMS)
+sums=$(cd "$out" && find . -maxdepth 1 -type f -printf '%P\n' | sort | xargs -d '\n' sha256sum)
+echo "$sums" >"$out/SHA256SUMS"
 echo "release: $out"
 cat "$out/SHA256SUMS"

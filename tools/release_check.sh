@@ -53,6 +53,8 @@ package_file() {
   file=$(echo "$root/packages/$1"_*.deb)
   echo "${file#"$root"}"
 }
+# dpkg-query's own ${...} fields, not the shell's.
+# shellcheck disable=SC2016
 installed() { in_root dpkg-query -W -f '${Package}\n' | sort; }
 in_root apt-get update -qq
 installed >"$work/base"
@@ -65,6 +67,7 @@ install_packages() {
   in_root apt-get install -y -qq "$@" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; exit 1; }
   installed | comm -13 "$before" - | grep -vx 'quorvane\|quorvane-cli\|quorvane-data' >"$work/added" || true
   local size
+  # shellcheck disable=SC2016
   size=$(in_root dpkg-query -W -f '${Package} ${Installed-Size}\n' |
     awk -v added="$work/added" 'BEGIN { while ((getline name <added) > 0) want[name] = 1 }
       $1 in want { kib += $2 } END { printf "%.1f", kib / 1024 }')
@@ -96,8 +99,10 @@ in_root quorvane --version
 in_root quorvane -platform offscreen --help | head -1
 status=0
 said=$(in_root quorvane 2>&1) || status=$?
-[ "$status" -eq 1 ] && [ "$said" = "quorvane: cannot open a display (is DISPLAY set?)" ] ||
-  { echo "the installed quorvane without a display: exit $status, said: $said" >&2; exit 1; }
+if [ "$status" -ne 1 ] || [ "$said" != "quorvane: cannot open a display (is DISPLAY set?)" ]; then
+  echo "the installed quorvane without a display: exit $status, said: $said" >&2
+  exit 1
+fi
 for path in /usr/share/applications/quorvane.desktop /usr/share/icons/hicolor/48x48/apps/quorvane.png \
   /usr/share/icons/hicolor/scalable/apps/quorvane.svg /usr/share/man/man6/quorvane.6.gz; do
   [ -f "$root$path" ] || { echo "quorvane installed no $path" >&2; exit 1; }
@@ -106,7 +111,7 @@ done
 in_root apt-get purge -y -qq --autoremove quorvane quorvane-cli quorvane-data >"$work/apt.log" 2>&1 ||
   { cat "$work/apt.log" >&2; exit 1; }
 installed | diff "$work/base" - || { echo "purging the packages left the packages above" >&2; exit 1; }
-leftovers=$(cd "$root" && find usr etc -path '*quorvane*' 2>/dev/null || true)
+leftovers=$(cd "$root" && find usr etc -path '*quorvane*')
 [ -z "$leftovers" ] || { echo "purging left: $leftovers" >&2; exit 1; }
 echo "Debian packages: installed with apt into a fresh Debian 12 root, run, purged without a trace"
 
@@ -124,8 +129,10 @@ mkdir "$work/Not a game"
 status=0
 "$wine" "$setup" /S "/GAMEDIR=$("$wine" winepath -w "$work/Not a game")" '/D=C:\Games\Refused' ||
   status=$?
-[ "$status" -eq 2 ] && [ ! -e "$WINEPREFIX/drive_c/Games/Refused" ] ||
-  { echo "the installer took a folder without saves (exit $status)" >&2; exit 1; }
+if [ "$status" -ne 2 ] || [ -e "$WINEPREFIX/drive_c/Games/Refused" ]; then
+  echo "the installer took a folder without saves (exit $status)" >&2
+  exit 1
+fi
 
 "$wine" "$setup" /S "/GAMEDIR=$game_w" '/D=C:\Games\Quorvane'
 /usr/lib/wine/wineserver64 -w
@@ -139,10 +146,12 @@ done
 shortcut=$(find "$WINEPREFIX/drive_c/users" -path '*Start Menu/Programs/Quorvane.lnk')
 link=$(lnkinfo "$shortcut")
 field() { sed -n "s/^\t$1[[:space:]]*: //p" <<<"$link"; }
-[ "$(field 'Local path')" = 'C:\Games\Quorvane\quorvane.exe' ] &&
-  [ "$(field 'Command line arguments')" = "--game-dir \"$game_w\"" ] &&
-  [ "$(field 'Working directory')" = 'C:\Games\Quorvane' ] ||
-  { echo "the Start menu entry:"$'\n'"$link" >&2; exit 1; }
+if [ "$(field 'Local path')" != 'C:\Games\Quorvane\quorvane.exe' ] ||
+  [ "$(field 'Command line arguments')" != "--game-dir \"$game_w\"" ] ||
+  [ "$(field 'Working directory')" != 'C:\Games\Quorvane' ]; then
+  echo "the Start menu entry:"$'\n'"$link" >&2
+  exit 1
+fi
 key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorvane'
 "$wine" reg query "$key" /v QuietUninstallString | grep -qF '"C:\Games\Quorvane\uninstall.exe" /S'
 echo "installer: files, Start menu entry (quorvane.exe --game-dir \"$game_w\") and uninstaller entry in place"
@@ -152,7 +161,10 @@ bash "$QUORVANE_ROOT/tools/windows_window_check.sh" "$host" "$target" "$target" 
 
 "$wine" 'C:\Games\Quorvane\uninstall.exe' /S
 /usr/lib/wine/wineserver64 -w
-[ ! -e "$target" ] && [ ! -e "$shortcut" ] || { echo "the uninstaller left files" >&2; exit 1; }
+if [ -e "$target" ] || [ -e "$shortcut" ]; then
+  echo "the uninstaller left files" >&2
+  exit 1
+fi
 if "$wine" reg query "$key" >/dev/null 2>&1; then
   echo "the uninstaller left its entry" >&2
   exit 1
