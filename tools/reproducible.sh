@@ -19,7 +19,7 @@ if [ -n "$(git -C "$QUORVANE_ROOT" status --porcelain --untracked-files=no)" ]; 
 fi
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-again="$work/a folder of another name/rebuilt"
+again="$work/elsewhere/quorvane-again"
 git clone -q --no-local "$QUORVANE_ROOT" "$again"
 git -C "$again" checkout -q --detach "$(git -C "$QUORVANE_ROOT" rev-parse HEAD)"
 bash "$again/tools/release.sh" "$again/dist" >"$work/release.log" 2>&1 ||
