@@ -18,6 +18,9 @@ export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$QUORVANE_ROOT" log -1 -
 export LC_ALL=C.UTF-8 TZ=UTC
 umask 022
 
+# A build of its own from scratch: the time of the commit is in what it makes (the resources'
+# times, for one), and a build left from an older commit would keep that commit's.
+rm -rf "$build"
 # Debian's flags, with the source folder mapped to "." in what the compiler writes; and what
 # later dpkg releases make of hardening=+all on amd64 (Debian 12's does not yet, while its
 # hardening-check asks for it): stack clash and control flow protection, and the fortified

@@ -29,6 +29,8 @@ bash tools/package.sh "$out"
 # Windows: both programs, each one file, with the name lists and the README and licence in
 # Windows' line ends.
 build="$QUORVANE_ROOT/build/release-windows"
+# From scratch, as the Debian packages: the link time in the programs is the commit's.
+rm -rf "$build"
 quorvane_build "$build" -DCMAKE_TOOLCHAIN_FILE="$QUORVANE_ROOT/cmake/mingw-w64-x86_64.cmake" \
   -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCHMARKS=OFF \
   -DQUORVANE_WERROR=ON "-DCMAKE_CXX_FLAGS=-ffile-prefix-map=$QUORVANE_ROOT=."
