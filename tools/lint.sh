@@ -18,7 +18,7 @@ shellcheck -s bash src/cli/quorvane-cli.bash-completion
 zsh -n src/cli/quorvane-cli.zsh-completion
 fish --no-execute src/cli/quorvane-cli.fish-completion
 
-pages=(src/app/quorvane.1 src/cli/quorvane-cli.1)
+pages=(src/app/quorvane.6 src/cli/quorvane-cli.6)
 mandoc -Tlint -Wwarning "${pages[@]}"
 warnings=$(MANWIDTH=80 man --warnings -l "${pages[@]}" 2>&1 >/dev/null)
 if [ -n "$warnings" ]; then
