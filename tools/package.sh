@@ -14,7 +14,13 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 quorvane_install_packages dpkg-dev lintian devscripts git
 out=${1:-$QUORVANE_ROOT/build/deb/dist}
 build="$QUORVANE_ROOT/build/deb"
-export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$QUORVANE_ROOT" log -1 --format=%ct)}
+# The last commit's time; in a source tree without its history (the source archive), the time
+# of the Debian changelog's last entry.
+if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+  SOURCE_DATE_EPOCH=$(git -C "$QUORVANE_ROOT" log -1 --format=%ct 2>/dev/null ||
+    dpkg-parsechangelog -l "$QUORVANE_ROOT/packaging/changelog.Debian" -STimestamp)
+fi
+export SOURCE_DATE_EPOCH
 export LC_ALL=C.UTF-8 TZ=UTC
 umask 022
 
@@ -39,6 +45,7 @@ quorvane_build "$build" -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUILD_TESTS=OFF \
 source_dir="$build/debian-source"
 rm -rf "$source_dir"
 mkdir -p "$source_dir/debian" "$out"
+rm -f "$out"/quorvane*_*.deb
 cp packaging/control "$source_dir/debian/control"
 cp packaging/changelog.Debian "$source_dir/debian/changelog"
 

@@ -20,9 +20,13 @@ export LC_ALL=C.UTF-8 TZ=UTC
 umask 022
 cd "$QUORVANE_ROOT"
 version=$(sed -n 's/^project(Quorvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
-rm -rf "$out"
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
+# The release files, as patterns matched in OUT_DIR: an earlier release's are removed, and
+# nothing else of the folder.
+patterns='quorvane*_*.deb quorvane-*-windows-x64.zip quorvane-*-windows-x64-setup.exe quorvane-*.tar.gz'
+# shellcheck disable=SC2086
+(cd "$out" && shopt -s nullglob && rm -f $patterns SHA256SUMS)
 
 bash tools/package.sh "$out"
 
@@ -61,7 +65,9 @@ makensis -V2 -DVERSION="$version" -DFILES="$files" \
 # The source of the last commit, its members dated at the commit, owned by root.
 git archive --format=tar --prefix="quorvane-$version/" HEAD | gzip -n -9 >"$out/quorvane-$version.tar.gz"
 
-sums=$(cd "$out" && find . -maxdepth 1 -type f -printf '%P\n' | sort | xargs -d '\n' sha256sum)
+# The files in the order of the patterns and, within one, of the locale, whatever the folder's.
+# shellcheck disable=SC2086
+sums=$(cd "$out" && sha256sum $patterns)
 echo "$sums" >"$out/SHA256SUMS"
 echo "release: $out"
 cat "$out/SHA256SUMS"

@@ -25,10 +25,11 @@ git -C "$again" checkout -q --detach "$(git -C "$QUORVANE_ROOT" rev-parse HEAD)"
 bash "$again/tools/release.sh" "$again/dist" >"$work/release.log" 2>&1 ||
   { tail -30 "$work/release.log" >&2; exit 1; }
 
+# The release files are those SHA256SUMS lists, and SHA256SUMS itself.
 status=0
-diff <(cd "$dist" && ls) <(cd "$again/dist" && ls) || { echo "the two releases hold other files" >&2; status=1; }
-for file in "$dist"/*; do
-  name=$(basename "$file")
+mapfile -t names < <(awk '{ print $2 }' "$dist/SHA256SUMS")
+for name in "${names[@]}" SHA256SUMS; do
+  file="$dist/$name"
   if cmp "$file" "$again/dist/$name"; then
     echo "identical: $name"
   else
