@@ -118,6 +118,7 @@ Choose the folder that holds them; the Start menu entry opens the window on it."
   Pop $0
   ${NSD_CreateDirRequest} 0 30u 75% 12u "$GameDir"
   Pop $GameDirField
+  ${NSD_OnChange} $GameDirField GamePageEdited
   ${NSD_CreateBrowseButton} 77% 29u 23% 14u "Browse..."
   Pop $0
   ${NSD_OnClick} $0 GamePageBrowse
@@ -125,6 +126,12 @@ Choose the folder that holds them; the Start menu entry opens the window on it."
   Pop $GameDirNote
   ${NSD_SetFocus} $GameDirField
   nsDialogs::Show
+FunctionEnd
+
+; A note about the folder tells of the folder it was made for only.
+Function GamePageEdited
+  Pop $0
+  ${NSD_SetText} $GameDirNote ""
 FunctionEnd
 
 Function GamePageBrowse
