@@ -1,11 +1,12 @@
 # SPDX-License-Identifier: MIT
-# The Debian package: cpack -G DEB in the build folder gives quorvane_VERSION_ARCH.deb.
+# What each Debian package holds beyond its programs and data: the copyright file and the two
+# changelogs in /usr/share/doc/PACKAGE, one install component a package (tools/package.sh
+# installs each component on its own and builds the package from it).
+set(quorvane_packages quorvane quorvane-cli quorvane-data)
 
-# The package's own name, whatever the project's spelling.
-set(quorvane_docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/quorvane)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright
-        DESTINATION ${quorvane_docdir})
-# The project's changelog, and the package's own in the form Debian reads.
+# The project's changelog, and the packages' own in the form Debian reads, compressed without
+# a name or time in the gzip header.
+set(quorvane_changelogs)
 foreach(pair "CHANGELOG.md|changelog.gz" "packaging/changelog.Debian|changelog.Debian.gz")
   string(REPLACE "|" ";" pair "${pair}")
   list(GET pair 0 source)
@@ -15,31 +16,16 @@ foreach(pair "CHANGELOG.md|changelog.gz" "packaging/changelog.Debian|changelog.D
     DEPENDS ${PROJECT_SOURCE_DIR}/${source} VERBATIM)
   string(MAKE_C_IDENTIFIER "doc_${name}" target)
   add_custom_target(${target} ALL DEPENDS ${CMAKE_BINARY_DIR}/${name})
-  install(FILES ${CMAKE_BINARY_DIR}/${name} DESTINATION ${quorvane_docdir})
+  list(APPEND quorvane_changelogs ${CMAKE_BINARY_DIR}/${name})
 endforeach()
 
-set(CPACK_PACKAGE_NAME quorvane)
-set(CPACK_PACKAGE_VENDOR "The Quorvane developers")
-set(CPACK_PACKAGE_CONTACT "The Quorvane developers <developers@quorvane.org>")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "editor of the research state and cash in saved games")
-# The extended description, one line a paragraph line; CPack indents it under the summary.
-string(JOIN "\n" CPACK_DEBIAN_PACKAGE_DESCRIPTION
-  "Quorvane edits a saved game in place. The game keeps several players in each"
-  "save, each with cash and a research state over eight tech areas. Pick one of"
-  "the ten save slots, choose how far research has advanced in each area (or one"
-  "of four presets) and, optionally, an amount of cash: Quorvane rewrites every"
-  "player of that save, and never leaves the save half-written."
-  "."
-  "The package holds the window, quorvane, and its command-line companion,"
-  "quorvane-cli, for scripts and for players without a desktop.")
-set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
-set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
-set(CPACK_DEBIAN_PACKAGE_RELEASE 1)
-set(CPACK_DEBIAN_PACKAGE_SECTION games)
-set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-# Folders are given the usual 0755 whatever the build folder's umask.
-set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
-    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
-include(CPack)
+foreach(package ${quorvane_packages})
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${quorvane_changelogs}
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package} COMPONENT ${package})
+endforeach()
+
+# Lintian's overrides, each with the reason beside it.
+foreach(package quorvane-cli quorvane-data)
+  install(FILES ${PROJECT_SOURCE_DIR}/packaging/${package}.lintian-overrides RENAME ${package}
+          DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/lintian/overrides COMPONENT ${package})
+endforeach()

@@ -11,7 +11,10 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
-# Every program stands alone: no runtime DLLs beside it.
-set(CMAKE_EXE_LINKER_FLAGS_INIT -static)
+# Every program stands alone: no runtime DLLs beside it; it is loaded at a random address, in
+# the whole 64-bit range, with its data not executable (binutils' defaults, stated here so that
+# they hold whatever the defaults). The link time in its header is SOURCE_DATE_EPOCH's where
+# that is set.
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -Wl,--dynamicbase,--high-entropy-va,--nxcompat")
 # A release build carries no symbols: the program is what the user downloads.
 set(CMAKE_EXE_LINKER_FLAGS_RELEASE_INIT -s)

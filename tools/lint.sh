@@ -6,7 +6,7 @@
 # shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-lint_packages=(shellcheck mandoc man-db desktop-file-utils appstream)
+lint_packages=(shellcheck mandoc man-db desktop-file-utils appstream python3 zsh fish)
 # Only these are needed here, not the build's packages.
 QUORVANE_PACKAGES=()
 quorvane_install_packages "${lint_packages[@]}"
@@ -15,8 +15,10 @@ cd "$QUORVANE_ROOT"
 shellcheck -x tools/*.sh bench/*.sh .ci/run
 bash tools/check_layers.sh
 shellcheck -s bash src/cli/quorvane-cli.bash-completion
+zsh -n src/cli/quorvane-cli.zsh-completion
+fish --no-execute src/cli/quorvane-cli.fish-completion
 
-pages=(src/app/quorvane.1 src/cli/quorvane-cli.1)
+pages=(src/app/quorvane.6 src/cli/quorvane-cli.6)
 mandoc -Tlint -Wwarning "${pages[@]}"
 warnings=$(MANWIDTH=80 man --warnings -l "${pages[@]}" 2>&1 >/dev/null)
 if [ -n "$warnings" ]; then
@@ -47,8 +49,33 @@ check() {
   fi
 }
 check "patch" quorvane-cli pa
+check "restore" quorvane-cli re
+check "--help --version" quorvane-cli --
 check "pre-warp" quorvane-cli patch --preset p
+check "advanced" quorvane-cli patch --preset = adv
 check "1 10" quorvane-cli show --slot 1
 check "--json" quorvane-cli show --j
 check "--no-tech" quorvane-cli patch --n
-echo "lint: scripts, manual pages, desktop entry and completion are clean"
+check "--dry-run" quorvane-cli patch --slot 2 --d
+check "--player" quorvane-cli show --p
+check "--json" quorvane-cli list --j
+check "" quorvane-cli patch -- --s
+
+# Each shell's own line editor, on a terminal, completes a folder escaped and with a slash after
+# it: the words quorvane-cli then runs with are the folder's name.
+folders=$(mktemp -d)
+trap 'rm -rf "$folders"' EXIT
+mkdir "$folders/My Games" "$folders/gamedata"
+for shell in bash zsh fish; do
+  completion=$PWD/src/cli/quorvane-cli.$shell-completion
+  while IFS='|' read -r -a typed_and_run; do
+    python3 tools/complete_in_shell.py "$shell" "$completion" "$folders" "${typed_and_run[@]}"
+  done <<'CASES'
+quorvane-cli patch --game-dir My\t|patch|--game-dir|My Games/
+quorvane-cli show --game-dir=gamed\t|show|--game-dir=gamedata/
+quorvane-cli list --dir My\t --j\t|list|--dir|My Games/|--json
+quorvane-cli res\t --s\t 3|restore|--slot|3
+quorvane-cli patch --preset adv\t|patch|--preset|advanced
+CASES
+done
+echo "lint: scripts, manual pages, desktop entry and completions are clean"

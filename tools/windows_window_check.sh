@@ -1,30 +1,36 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Usage: windows_window_check.sh LINUX_BIN WINDOWS_BIN NAME_LISTS
+# Usage: windows_window_check.sh LINUX_BIN WINDOWS_BIN NAME_LISTS [GAME]
 # quorvane.exe as a user starts it, under Wine on the display the caller gives (WINEPREFIX
-# set by the caller): --version answers; with --game-dir its window shows, Enter patches the
-# game's first save with the same bytes as the Linux command line's (and so the Linux window's)
-# patch for Slot 1 and Average, and Alt+F4 ends it with 0.
+# set by the caller), from its own folder as a Start menu entry starts it: --version answers;
+# with --game-dir its window shows, Enter patches the game's first save with the same bytes as
+# the Linux command line's (and so the Linux window's) patch for Slot 1 and Average, and Alt+F4
+# ends it with 0. The game is a demo game made in a folder of its own with NAME_LISTS in its
+# tool folder; or GAME, a game folder the caller made (with no quorvane folder of name lists,
+# so that the program takes the ones beside it).
 set -euo pipefail
 linux=$1
 windows=$2
 names=$3
 wine=/usr/lib/wine/wine64
 work=$(mktemp -d)
+game=${4:-$work/game}
 pid=
 trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 
 version=$("$wine" "$windows/quorvane.exe" --version)
 [[ $version == "quorvane "[0-9]* ]] || { echo "quorvane.exe --version: $version" >&2; exit 1; }
 
-"$linux/quorvane-demo-game" "$work/game" >/dev/null
-mkdir "$work/game/quorvane"
-cp "$names/tech.txt" "$names/techfields.txt" "$work/game/quorvane/"
-cp -r "$work/game" "$work/expected"
+if [ $# -lt 4 ]; then
+  "$linux/quorvane-demo-game" "$game" >/dev/null
+  mkdir "$game/quorvane"
+  cp "$names/tech.txt" "$names/techfields.txt" "$game/quorvane/"
+fi
+cp -r "$game" "$work/expected"
 "$linux/quorvane-cli" patch --slot 1 --preset average --game-dir "$work/expected"
-cp "$work/game/save1.gam" "$work/before.gam"
+cp "$game/save1.gam" "$work/before.gam"
 
-"$wine" "$windows/quorvane.exe" --game-dir "$("$wine" winepath -w "$work/game")" &
+(cd "$windows" && exec "$wine" "$windows/quorvane.exe" --game-dir "$("$wine" winepath -w "$game")") &
 pid=$!
 window=$(timeout 120 xdotool search --sync --onlyvisible --name '^Quorvane$')
 window=${window%%$'\n'*}
@@ -32,11 +38,11 @@ xdotool windowfocus --sync "$window"
 xdotool key Return
 # Waited for as a state, with a deadline: the save changes once the command has run.
 for _ in $(seq 600); do
-  cmp -s "$work/game/save1.gam" "$work/before.gam" || break
+  cmp -s "$game/save1.gam" "$work/before.gam" || break
   sleep 0.1
 done
-cmp "$work/game/save1.gam" "$work/expected/save1.gam"
-for slot in 2 3 4 5 6 7 8 9 10; do cmp "$work/game/save$slot.gam" "$work/expected/save$slot.gam"; done
+cmp "$game/save1.gam" "$work/expected/save1.gam"
+for slot in 2 3 4 5 6 7 8 9 10; do cmp "$game/save$slot.gam" "$work/expected/save$slot.gam"; done
 xdotool key alt+F4
 status=0
 timeout 60 tail --pid="$pid" -f /dev/null || { echo "quorvane.exe did not end" >&2; exit 1; }

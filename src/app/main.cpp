@@ -3,6 +3,7 @@
 // name lists tech.txt and techfields.txt in that folder; or name the game's folder with
 // --game-dir, or choose it with --choose-game (as the menu entry does).
 
+#include <cstdlib>
 #include <filesystem>
 #include <iostream>
 
@@ -16,15 +17,17 @@ namespace fs = std::filesystem;
 namespace {
 
 // The name lists for a game folder: its own tool folder's where there is one, else the ones
-// installed beside the program (share/quorvane next to its bin folder), else the ones in the
-// folder the build installs to.
+// beside the program (as the Windows download and installer lay them out), else the ones
+// installed with it (share/quorvane next to its bin folder), else the ones in the folder the
+// build installs to.
 fs::path nameListsFor(const fs::path& gameDir) {
   const fs::path own = gameDir / "quorvane";
   std::error_code ec;
   if (fs::is_regular_file(own / "tech.txt", ec)) return own;
-  const fs::path beside =
-      quorvane::vcl::TApplication::ExeName().parent_path() / ".." / "share" / "quorvane";
-  if (fs::is_regular_file(beside / "tech.txt", ec)) return beside;
+  const fs::path programs = quorvane::vcl::TApplication::ExeName().parent_path();
+  for (const fs::path& installed : {programs, programs / ".." / "share" / "quorvane"}) {
+    if (fs::is_regular_file(installed / "tech.txt", ec)) return installed;
+  }
   return QUORVANE_DATADIR;
 }
 
@@ -40,14 +43,13 @@ int main(int argc, char** argv) {
   Options options = quorvane::app::readOptions(
       {arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end()});
   fileio::printInUtf8();
-  if (options.action == Options::Action::Help) {
-    std::cout << quorvane::app::helpText(program);
-    return 0;
-  }
-  if (options.action == Options::Action::Version) {
-    std::cout << quorvane::app::versionText(program);
-    return 0;
-  }
+  // Prints the help or the version where they are asked for.
+  const auto answers = [&program](const Options& asked) {
+    if (asked.action == Options::Action::Help) std::cout << quorvane::app::helpText(program);
+    if (asked.action == Options::Action::Version) std::cout << quorvane::app::versionText(program);
+    return asked.action == Options::Action::Help || asked.action == Options::Action::Version;
+  };
+  if (answers(options)) return 0;
   const auto refuse = [&program](const Options& wrong) {
     std::cerr << program << ": " << wrong.refusal << "\nTry '" << program
               << " --help' for more information.\n";
@@ -59,10 +61,18 @@ int main(int argc, char** argv) {
   const bool toolkitsMaybe =
       options.refused.size() > 1 && options.refused[0] == '-' && options.refused[1] != '-';
   if (options.action == Options::Action::Refuse && !toolkitsMaybe) return refuse(options);
+#ifndef _WIN32
+  if (quorvane::app::lacksDisplay(options, std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
+                                  std::getenv("WAYLAND_DISPLAY"))) {
+    std::cerr << program << ": cannot open a display (is DISPLAY set?)\n";
+    return 1;
+  }
+#endif
   const std::shared_ptr<void> platform = quorvane::vcl::InitializePlatform(argc, argv);
   arguments = fileio::argumentsInUtf8(argc, argv);
   options = quorvane::app::readOptions(
       {arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end()});
+  if (answers(options)) return 0;
   if (options.action != Options::Action::Run) return refuse(options);
 
   fs::path game = fileio::pathFromUtf8(options.gameDir);

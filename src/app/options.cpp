@@ -1,12 +1,53 @@
 // SPDX-License-Identifier: MIT
 #include "app/options.h"
 
+#include <algorithm>
+#include <array>
+#include <string_view>
+
 namespace quorvane::app {
+
+namespace {
+
+// The toolkit's options (Qt's, and X's that Qt reads), which it takes out of the command line
+// when it starts: they are passed over here, so that --help after one of them is answered
+// before any display is looked for.
+constexpr std::array<std::string_view, 14> kToolkitOptionsWithValue = {
+    "-platform",        "-platformpluginpath",
+    "-platformtheme",   "-plugin",
+    "-qwindowgeometry", "-qwindowicon",
+    "-qwindowtitle",    "-session",
+    "-style",           "-stylesheet",
+    "-display",         "-name",
+    "-title",           "-geometry"};
+constexpr std::array<std::string_view, 5> kToolkitFlags = {"-reverse", "-nograb", "-dograb",
+                                                           "-sync", "-widgetcount"};
+
+bool isOneOf(std::string_view argument, const auto& names) {
+  return std::find(names.begin(), names.end(), argument) != names.end();
+}
+
+bool isEmpty(const char* value) {
+  return value == nullptr || *value == '\0';
+}
+
+}  // namespace
 
 Options readOptions(const std::vector<std::string>& arguments) {
   Options options;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
+    if (isOneOf(argument, kToolkitFlags)) continue;
+    const std::size_t equals = argument.find('=');
+    const std::string name = argument.substr(0, equals);
+    if (isOneOf(name, kToolkitOptionsWithValue) &&
+        (equals != std::string::npos || i + 1 < arguments.size())) {
+      const std::string value =
+          equals != std::string::npos ? argument.substr(equals + 1) : arguments[++i];
+      if (name == "-platform") options.platform = value;
+      if (name == "-display") options.display = value;
+      continue;
+    }
     if (argument == "--help" || argument == "-h" || argument == "-?") {
       options.action = Options::Action::Help;
       return options;
@@ -44,6 +85,18 @@ Options readOptions(const std::vector<std::string>& arguments) {
     }
   }
   return options;
+}
+
+bool lacksDisplay(const Options& options, const char* qpaPlatform, const char* display,
+                  const char* waylandDisplay) {
+  std::string platform = options.platform;
+  if (platform.empty() && !isEmpty(qpaPlatform)) platform = qpaPlatform;
+  // A list of platforms is tried in order; the first one decides whether a display is needed.
+  platform = platform.substr(0, platform.find(';'));
+  platform = platform.substr(0, platform.find(':'));
+  const bool x = platform == "xcb" || platform.empty();
+  if (!x || !options.display.empty() || !isEmpty(display)) return false;
+  return !(platform.empty() && !isEmpty(waylandDisplay));
 }
 
 std::string helpText(const std::string& program) {

@@ -14,10 +14,21 @@ struct Options {
   bool chooseGame = false;
   std::string refusal;  // for Refuse: what was wrong
   std::string refused;  // for Refuse: the argument it was about
+  // The toolkit's own options, which the toolkit reads itself: -platform's and -display's
+  // values (empty: not given).
+  std::string platform;
+  std::string display;
 };
 
 // Reads the arguments after the program's name.
 Options readOptions(const std::vector<std::string>& arguments);
+
+// True when the toolkit would look for an X display and none is named: the platform chosen
+// (-platform, else QT_QPA_PLATFORM, else the default) is X's, and neither -display nor
+// DISPLAY names one (nor, for the default, WAYLAND_DISPLAY a Wayland one). The toolkit would
+// abort there; the program says so in one line instead.
+bool lacksDisplay(const Options& options, const char* qpaPlatform, const char* display,
+                  const char* waylandDisplay);
 
 // The text --help prints, and --version's line.
 std::string helpText(const std::string& program);

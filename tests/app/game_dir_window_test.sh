@@ -14,6 +14,25 @@ help=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$quorvane" --help)
 grep -q -- '--game-dir <DIR>' <<<"$help"
 version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$quorvane" --version)
 grep -q '^quorvane [0-9]' <<<"$version"
+# The toolkit's options before --help leave it to be answered, display or none.
+help=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$quorvane" -platform offscreen --help)
+grep -q -- '--game-dir <DIR>' <<<"$help"
+# Without a display (none set, or X's platform asked for by name): one line and exit status 1,
+# where the toolkit alone would abort.
+for platform in "" "QT_QPA_PLATFORM=xcb" "-platform xcb"; do
+  status=0
+  # The case's words are the environment or the options it adds.
+  # shellcheck disable=SC2086
+  if [[ $platform == -* ]]; then
+    said=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$quorvane" $platform 2>&1) || status=$?
+  else
+    said=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM $platform "$quorvane" 2>&1) || status=$?
+  fi
+  if [ "$status" -ne 1 ] || [ "$said" != "quorvane: cannot open a display (is DISPLAY set?)" ]; then
+    echo "quorvane without a display ($platform): exit $status, said: $said" >&2
+    exit 1
+  fi
+done
 # A wrong command line is told in one line and a pointer to --help, exit status 2.
 for wrong in --frobnicate "--game-dir" "--game-dir=" extra; do
   status=0

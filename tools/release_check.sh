@@ -1,0 +1,184 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
+# Usage: release_check.sh [DIST]
+# Installs the release files in DIST (dist/ by default, from tools/release.sh) as a player
+# would, and runs what they installed:
+# - the Debian packages with apt-get install ./FILE into a fresh Debian 12 root (debootstrap
+#   --variant=minbase): quorvane-cli alone brings in no Qt, X or Mesa library; then the window;
+#   both run from there; purging them leaves the root as it was;
+# - the installer under Wine, silently into a new Wine folder (a user profile of its own): its
+#   files, its Start menu entry's target, arguments and folder (lnkinfo), its uninstaller's
+#   entry; the installed quorvane.exe started as the entry starts it patches a save; a game
+#   folder without saves is refused; the silent uninstall leaves nothing;
+# - the zip unpacked one level below a demo game, its quorvane-cli.exe run from there.
+# The programs of the host's release build (build/deb/bin) make the demo games and the bytes
+# a patch must give.
+# The path is worked out at run time; this names the file for shellcheck.
+# shellcheck source=common.sh
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
+
+QUORVANE_PACKAGES=(debootstrap wine64 liblnk-utils unzip xvfb xauth xdotool)
+# Its arguments are extra packages, not this script's; none are needed here.
+# shellcheck disable=SC2119
+quorvane_install_packages
+if [ -z "${QUORVANE_CHECK_DISPLAY:-}" ]; then
+  QUORVANE_CHECK_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+fi
+dist=$(cd "${1:-$QUORVANE_ROOT/dist}" && pwd)
+host="$QUORVANE_ROOT/build/deb/bin"
+version=$(sed -n 's/^project(Quorvane VERSION \([0-9.]*\).*/\1/p' "$QUORVANE_ROOT/CMakeLists.txt")
+mirror=${QUORVANE_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+sudo=()
+[ "$(id -u)" -eq 0 ] || sudo=(sudo)
+work=$(mktemp -d)
+root="$work/root"
+cleanup() {
+  "${sudo[@]}" umount "$root/proc" 2>/dev/null || true
+  "${sudo[@]}" rm -rf "$work"
+}
+trap cleanup EXIT
+
+# ---- Debian 12, as a player installs the packages --------------------------------------------
+"${sudo[@]}" debootstrap --variant=minbase bookworm "$root" "$mirror" >"$work/debootstrap.log" ||
+  { tail -20 "$work/debootstrap.log" >&2; exit 1; }
+"${sudo[@]}" mount -t proc proc "$root/proc"
+"${sudo[@]}" cp /etc/resolv.conf "$root/etc/resolv.conf"
+"${sudo[@]}" mkdir "$root/packages"
+"${sudo[@]}" cp "$dist"/*.deb "$root/packages/"
+in_root() { "${sudo[@]}" chroot "$root" env -i PATH=/usr/sbin:/usr/bin:/sbin:/bin:/usr/games \
+  DEBIAN_FRONTEND=noninteractive LC_ALL=C.UTF-8 "$@"; }
+# The path in the root of the package file of the given package.
+package_file() {
+  local file
+  file=$(echo "$root/packages/$1"_*.deb)
+  echo "${file#"$root"}"
+}
+# dpkg-query's own ${...} fields, not the shell's.
+# shellcheck disable=SC2016
+installed() { in_root dpkg-query -W -f '${Package}\n' | sort; }
+in_root apt-get update -qq
+installed >"$work/base"
+
+# Installs the given package files, prints what apt added besides them, and leaves the list of
+# what it added in $work/added.
+install_packages() {
+  local before="$work/before"
+  installed >"$before"
+  in_root apt-get install -y -qq "$@" >"$work/apt.log" 2>&1 || { cat "$work/apt.log" >&2; exit 1; }
+  installed | comm -13 "$before" - | grep -vx 'quorvane\|quorvane-cli\|quorvane-data' >"$work/added" || true
+  local size
+  # shellcheck disable=SC2016
+  size=$(in_root dpkg-query -W -f '${Package} ${Installed-Size}\n' |
+    awk -v added="$work/added" 'BEGIN { while ((getline name <added) > 0) want[name] = 1 }
+      $1 in want { kib += $2 } END { printf "%.1f", kib / 1024 }')
+  echo "apt-get install $*: $(wc -l <"$work/added") packages added besides, $size MB"
+}
+
+install_packages "$(package_file quorvane-cli)" "$(package_file quorvane-data)"
+if grep -E '^(libqt|qt6|libx|libgl|libegl|mesa|libdrm|libwayland|fontconfig)' "$work/added"; then
+  echo "quorvane-cli brought in the graphical libraries above" >&2
+  exit 1
+fi
+"$host/quorvane-demo-game" "$work/game" >/dev/null
+"${sudo[@]}" cp -r "$work/game" "$root/game"
+in_root quorvane-cli --version
+in_root sh -c 'cd /game/tool && quorvane-cli patch --slot 1 --preset average && quorvane-cli show --slot 1' |
+  head -3
+cp -r "$work/game" "$work/expected"
+"$host/quorvane-cli" patch --slot 1 --preset average --game-dir "$work/expected"
+cmp "$root/game/save1.gam" "$work/expected/save1.gam"
+for path in /usr/share/bash-completion/completions/quorvane-cli \
+  /usr/share/zsh/vendor-completions/_quorvane-cli \
+  /usr/share/fish/vendor_completions.d/quorvane-cli.fish /usr/share/man/man6/quorvane-cli.6.gz \
+  /usr/share/quorvane/tech.txt /usr/share/quorvane/techfields.txt; do
+  [ -f "$root$path" ] || { echo "quorvane-cli installed no $path" >&2; exit 1; }
+done
+
+install_packages "$(package_file quorvane)"
+in_root quorvane --version
+in_root quorvane -platform offscreen --help | head -1
+status=0
+said=$(in_root quorvane 2>&1) || status=$?
+if [ "$status" -ne 1 ] || [ "$said" != "quorvane: cannot open a display (is DISPLAY set?)" ]; then
+  echo "the installed quorvane without a display: exit $status, said: $said" >&2
+  exit 1
+fi
+for path in /usr/share/applications/quorvane.desktop /usr/share/icons/hicolor/48x48/apps/quorvane.png \
+  /usr/share/icons/hicolor/scalable/apps/quorvane.svg /usr/share/man/man6/quorvane.6.gz; do
+  [ -f "$root$path" ] || { echo "quorvane installed no $path" >&2; exit 1; }
+done
+
+in_root apt-get purge -y -qq --autoremove quorvane quorvane-cli quorvane-data >"$work/apt.log" 2>&1 ||
+  { cat "$work/apt.log" >&2; exit 1; }
+installed | diff "$work/base" - || { echo "purging the packages left the packages above" >&2; exit 1; }
+leftovers=$(cd "$root" && find usr etc -path '*quorvane*')
+[ -z "$leftovers" ] || { echo "purging left: $leftovers" >&2; exit 1; }
+echo "Debian packages: installed with apt into a fresh Debian 12 root, run, purged without a trace"
+
+# ---- Windows: the installer, silently, in a new Wine folder ---------------------------------
+export LC_ALL=C.UTF-8 WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+wine=/usr/lib/wine/wine64
+"$wine" wineboot -i
+/usr/lib/wine/wineserver64 -w
+setup="$dist/quorvane-$version-windows-x64-setup.exe"
+"$host/quorvane-demo-game" "$work/The Game" >/dev/null
+game_w=$("$wine" winepath -w "$work/The Game")
+mkdir "$work/Not a game"
+
+# A folder without the saves is refused, and nothing is installed.
+status=0
+"$wine" "$setup" /S "/GAMEDIR=$("$wine" winepath -w "$work/Not a game")" '/D=C:\Games\Refused' ||
+  status=$?
+if [ "$status" -ne 2 ] || [ -e "$WINEPREFIX/drive_c/Games/Refused" ]; then
+  echo "the installer took a folder without saves (exit $status)" >&2
+  exit 1
+fi
+
+"$wine" "$setup" /S "/GAMEDIR=$game_w" '/D=C:\Games\Quorvane'
+/usr/lib/wine/wineserver64 -w
+target="$WINEPREFIX/drive_c/Games/Quorvane"
+diff <(cd "$target" && ls) <(printf '%s\n' LICENSE.txt README.txt quorvane-cli.exe quorvane.exe \
+  tech.txt techfields.txt uninstall.exe) || { echo "the installer's files differ (above)" >&2; exit 1; }
+unzip -q -d "$work/zip" "$dist/quorvane-$version-windows-x64.zip"
+for file in quorvane.exe quorvane-cli.exe tech.txt techfields.txt README.txt LICENSE.txt; do
+  cmp "$target/$file" "$work/zip/$file"
+done
+shortcut=$(find "$WINEPREFIX/drive_c/users" -path '*Start Menu/Programs/Quorvane.lnk')
+link=$(lnkinfo "$shortcut")
+field() { sed -n "s/^\t$1[[:space:]]*: //p" <<<"$link"; }
+if [ "$(field 'Local path')" != 'C:\Games\Quorvane\quorvane.exe' ] ||
+  [ "$(field 'Command line arguments')" != "--game-dir \"$game_w\"" ] ||
+  [ "$(field 'Working directory')" != 'C:\Games\Quorvane' ]; then
+  echo "the Start menu entry:"$'\n'"$link" >&2
+  exit 1
+fi
+key='HKCU\Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorvane'
+"$wine" reg query "$key" /v QuietUninstallString | grep -qF '"C:\Games\Quorvane\uninstall.exe" /S'
+echo "installer: files, Start menu entry (quorvane.exe --game-dir \"$game_w\") and uninstaller entry in place"
+
+# The installed program, started as the entry starts it, with the name lists beside it.
+bash "$QUORVANE_ROOT/tools/windows_window_check.sh" "$host" "$target" "$target" "$work/The Game"
+
+"$wine" 'C:\Games\Quorvane\uninstall.exe' /S
+/usr/lib/wine/wineserver64 -w
+if [ -e "$target" ] || [ -e "$shortcut" ]; then
+  echo "the uninstaller left files" >&2
+  exit 1
+fi
+if "$wine" reg query "$key" >/dev/null 2>&1; then
+  echo "the uninstaller left its entry" >&2
+  exit 1
+fi
+echo "installer: the silent uninstall removed the files, the entry and the Start menu entry"
+
+# ---- Windows: the zip, one level below a game ------------------------------------------------
+"$host/quorvane-demo-game" "$work/zipgame" >/dev/null
+unzip -q -d "$work/zipgame/quorvane" "$dist/quorvane-$version-windows-x64.zip"
+for text in README.txt LICENSE.txt; do
+  [ "$(grep -c $'\r$' "$work/zipgame/quorvane/$text")" -eq "$(wc -l <"$work/zipgame/quorvane/$text")" ] ||
+    { echo "$text has lines without CRLF" >&2; exit 1; }
+done
+(cd "$work/zipgame/quorvane" && "$wine" quorvane-cli.exe patch --slot 1 --preset average &&
+  "$wine" quorvane-cli.exe show --slot 1 | head -2)
+cmp "$work/zipgame/save1.gam" "$work/expected/save1.gam"
+echo "zip: unpacked below the game, its quorvane-cli.exe patched the save as the Linux one does"
