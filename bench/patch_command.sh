@@ -9,7 +9,7 @@ runs=${2:-300}
 game=$(mktemp -d)
 trap 'rm -rf "$game"' EXIT
 "$build/bin/quorvane-demo-game" "$game"
-cd "$game/tool"
+cd "$game/quorvane"
 echo "A: quorvane-cli patch --slot 1 --preset advanced --cash 500; B: the same file steps in C"
 "$build/bin/quorvane_paired_commands" "$runs" \
   -- "$build/bin/quorvane-cli" patch --slot 1 --preset advanced --cash 500 \

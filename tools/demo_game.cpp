@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Writes a demo game folder: ten synthetic saves with a few players each, every player at some
 // level of research in each area (different players at different levels), and the tool's
-// folder one level below them, so that a new user can see the tool at work at once.
+// folder "quorvane" one level below them, as a player sets it up, so that a new user can see
+// the tool at work at once.
 //   quorvane-demo-game [--force] GAME_DIR
 // Existing saves are never overwritten unless --force is given.
 
@@ -21,8 +22,10 @@ using namespace quorvane;
 
 namespace {
 
+constexpr const char* kUsage = "usage: quorvane-demo-game [--force] GAME_DIR\n";
+
 int usage(const std::string& problem) {
-  std::cerr << "quorvane-demo-game: " << problem << "\nusage: quorvane-demo-game [--force] GAME_DIR\n";
+  std::cerr << "quorvane-demo-game: " << problem << "\n" << kUsage;
   return 2;
 }
 
@@ -51,6 +54,12 @@ int main(int argc, char** argv) {
   std::vector<std::string> folders;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
+    if (arg == "--help" || arg == "-h") {
+      std::cout
+          << "Writes a demo game: ten saves in GAME_DIR and the tool's folder GAME_DIR/quorvane.\n"
+          << kUsage << "  --force  overwrite the demo saves where there are saves already\n";
+      return 0;
+    }
     if (arg == "--force") {
       force = true;
     } else if (arg == "--") {
@@ -75,9 +84,10 @@ int main(int argc, char** argv) {
     }
   }
   std::error_code ec;
-  fs::create_directories(game / "tool", ec);
+  fs::create_directories(game / "quorvane", ec);
   if (ec) {
-    std::cerr << "quorvane-demo-game: " << (game / "tool").string() << ": " << ec.message() << "\n";
+    std::cerr << "quorvane-demo-game: " << (game / "quorvane").string() << ": " << ec.message()
+              << "\n";
     return 1;
   }
   for (int slot = 1; slot <= save::kSlotCount; ++slot) {

@@ -82,7 +82,7 @@ fi
 "$host/quorvane-demo-game" "$work/game" >/dev/null
 "${sudo[@]}" cp -r "$work/game" "$root/game"
 in_root quorvane-cli --version
-in_root sh -c 'cd /game/tool && quorvane-cli patch --slot 1 --preset average && quorvane-cli show --slot 1' |
+in_root sh -c 'cd /game/quorvane && quorvane-cli patch --slot 1 --preset average && quorvane-cli show --slot 1' |
   head -3
 cp -r "$work/game" "$work/expected"
 "$host/quorvane-cli" patch --slot 1 --preset average --game-dir "$work/expected"

@@ -23,7 +23,7 @@ version=$("$wine" "$windows/quorvane.exe" --version)
 
 if [ $# -lt 4 ]; then
   "$linux/quorvane-demo-game" "$game" >/dev/null
-  mkdir "$game/quorvane"
+  mkdir -p "$game/quorvane"
   cp "$names/tech.txt" "$names/techfields.txt" "$game/quorvane/"
 fi
 cp -r "$game" "$work/expected"

@@ -19,7 +19,8 @@ namespace {
 // The name lists for a game folder: its own tool folder's where there is one, else the ones
 // beside the program (as the Windows download and installer lay them out), else the ones
 // installed with it (share/quorvane next to its bin folder), else the ones in the folder the
-// build installs to.
+// package installs to; on Windows, which has no such folder, the program's own, whose missing
+// file the failure then names.
 fs::path nameListsFor(const fs::path& gameDir) {
   const fs::path own = gameDir / "quorvane";
   std::error_code ec;
@@ -28,7 +29,11 @@ fs::path nameListsFor(const fs::path& gameDir) {
   for (const fs::path& installed : {programs, programs / ".." / "share" / "quorvane"}) {
     if (fs::is_regular_file(installed / "tech.txt", ec)) return installed;
   }
+#ifdef QUORVANE_DATADIR
   return QUORVANE_DATADIR;
+#else
+  return programs;
+#endif
 }
 
 }  // namespace

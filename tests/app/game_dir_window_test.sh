@@ -55,13 +55,6 @@ fi
 work=$(mktemp -d)
 trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT
 mkdir "$work/home"
-"$demo" "$work/game" >/dev/null
-mkdir "$work/game/quorvane"
-cp "$names/tech.txt" "$names/techfields.txt" "$work/game/quorvane/"
-cp -r "$work/game" "$work/expected"
-"$cli" patch --slot 1 --preset average --game-dir "$work/expected"
-cp "$work/game/save1.gam" "$work/before.gam"
-
 # A fresh user's environment: the home folder, the display and the path; and the sanitizers'
 # settings where the build has them.
 clean=(HOME="$work/home" DISPLAY="$DISPLAY" XAUTHORITY="${XAUTHORITY:-}" PATH="$PATH")
@@ -69,26 +62,42 @@ for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
   [ -n "${!name:-}" ] && clean+=("$name=${!name}")
 done
 
-(cd "$work/home" && exec env -i "${clean[@]}" "$quorvane" --game-dir "$work/game") &
-pid=$!
-# Pipes are kept out of the checks: a reader that stops early would fail its writer.
-window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quorvane$')
-window=${window%%$'\n'*}
-icon=$(xprop -id "$window" _NET_WM_ICON)
-grep -q 'Icon (64 x 64)' <<<"$icon" || { echo "no icon" >&2; exit 1; }
-xdotool windowfocus --sync "$window"
-xdotool key Return
-for _ in $(seq 600); do
-  cmp -s "$work/game/save1.gam" "$work/before.gam" || break
-  sleep 0.1
+# The name lists in the game's own quorvane folder, then only beside the program.
+for lists in own beside; do
+  rm -rf "$work/game" "$work/expected"
+  "$demo" "$work/game" >/dev/null
+  if [ "$lists" = own ]; then
+    cp "$names/tech.txt" "$names/techfields.txt" "$work/game/quorvane/"
+  else
+    rm -rf "$work/game/quorvane"
+    [ -f "$(dirname "$quorvane")/tech.txt" ] || { echo "no name lists beside $quorvane" >&2; exit 1; }
+  fi
+  cp -r "$work/game" "$work/expected"
+  "$cli" patch --slot 1 --preset average --game-dir "$work/expected"
+  cp "$work/game/save1.gam" "$work/before.gam"
+
+  (cd "$work/home" && exec env -i "${clean[@]}" "$quorvane" --game-dir "$work/game") &
+  pid=$!
+  # Pipes are kept out of the checks: a reader that stops early would fail its writer.
+  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quorvane$')
+  window=${window%%$'\n'*}
+  icon=$(xprop -id "$window" _NET_WM_ICON)
+  grep -q 'Icon (64 x 64)' <<<"$icon" || { echo "no icon" >&2; exit 1; }
+  xdotool windowfocus --sync "$window"
+  # Enter patches with the Average levels, which the window has only once its menus are filled.
+  xdotool key Return
+  for _ in $(seq 600); do
+    cmp -s "$work/game/save1.gam" "$work/before.gam" || break
+    sleep 0.1
+  done
+  cmp "$work/game/save1.gam" "$work/expected/save1.gam" || { echo "name lists $lists: not patched" >&2; exit 1; }
+  windows=$(xdotool search --onlyvisible --name '^Quorvane$')
+  boxes=$(wc -l <<<"$windows")
+  [ "$boxes" -eq 1 ] || { echo "name lists $lists: a failure box is open" >&2; exit 1; }
+  xdotool key alt+F4
+  awaitExit
+  [ "$status" -eq 0 ] || { echo "quorvane ended with $status" >&2; exit 1; }
 done
-cmp "$work/game/save1.gam" "$work/expected/save1.gam"
-windows=$(xdotool search --onlyvisible --name '^Quorvane$')
-boxes=$(wc -l <<<"$windows")
-[ "$boxes" -eq 1 ] || { echo "a failure box is open" >&2; exit 1; }
-xdotool key alt+F4
-awaitExit
-[ "$status" -eq 0 ] || { echo "quorvane ended with $status" >&2; exit 1; }
 
 # --choose-game asks for the folder; cancelling the dialog ends the program with 0.
 (cd "$work/home" && exec env -i "${clean[@]}" "$quorvane" --choose-game) &

@@ -689,9 +689,10 @@ TEST_F(CliTest, PlayerCountPastTheImageIsRefused) {
 TEST_F(CliTest, DemoGameHelperNeverOverwritesWithoutForceAndItsSavesShowLevels) {
   const fs::path demo = game / "demo";
   const ProcessResult help = runProcess({QUORVANE_DEMO_GAME, "--help"}, game.path());
-  EXPECT_EQ(help.exitStatus, 2);
-  EXPECT_NE(help.err.find("unknown option '--help'"), std::string::npos);
+  EXPECT_EQ(help.exitStatus, 0);
+  EXPECT_NE(help.out.find("usage: quorvane-demo-game [--force] GAME_DIR"), std::string::npos);
   EXPECT_FALSE(fs::exists(game / "--help"));
+  EXPECT_EQ(runProcess({QUORVANE_DEMO_GAME, "--frob"}, game.path()).exitStatus, 2);
 
   ASSERT_EQ(runProcess({QUORVANE_DEMO_GAME, demo.string()}, game.path()).exitStatus, 0);
   writeBytes(demo / "save4.gam", makeSave(1, 2));
@@ -705,7 +706,7 @@ TEST_F(CliTest, DemoGameHelperNeverOverwritesWithoutForceAndItsSavesShowLevels) 
   // Every player of every demo save has a level in each area, and the players differ.
   for (int slot = 1; slot <= 10; ++slot) {
     const ProcessResult r =
-        runProcess({QUORVANE_CLI, "show", "--slot", std::to_string(slot)}, demo / "tool");
+        runProcess({QUORVANE_CLI, "show", "--slot", std::to_string(slot)}, demo / "quorvane");
     ASSERT_EQ(r.exitStatus, 0) << r.err;
     EXPECT_EQ(r.out.find('?'), std::string::npos) << r.out;
     std::istringstream lines(r.out);

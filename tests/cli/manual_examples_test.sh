@@ -2,7 +2,7 @@
 # SPDX-License-Identifier: MIT
 # Usage: manual_examples_test.sh QUORVANE_CLI DEMO_GAME MANUAL_PAGE
 # Runs the EXAMPLES of the manual page as written, in one shell, from the tool folder of a demo
-# game, with a second demo game at $HOME/games/mygame: every command ends with 0, and where the
+# game (its quorvane folder), with a second demo game at $HOME/games/mygame: every command ends with 0, and where the
 # page shows what a command prints, it prints exactly that. Each JSON it prints parses (jq).
 set -euo pipefail
 cli=$(realpath "$1") demo=$2 page=$3
@@ -22,7 +22,7 @@ examples=$(sed -n '/^\.SH EXAMPLES/,/^\.SH /p' "$page" | sed -n '/^\.RS/,/^\.RE/
 
 # One script: each command's output to a file of its own, its expected output beside it.
 script="$work/examples.sh"
-printf 'set -euo pipefail\ncd %q\n' "$work/game/tool" >"$script"
+printf 'set -euo pipefail\ncd %q\n' "$work/game/quorvane" >"$script"
 count=0
 while IFS= read -r line; do
   if [[ $line == '$ '* ]]; then
