@@ -102,8 +102,7 @@ OptionSpec slotOptionSpec() {
 
 OptionSpec gameDirOptionSpec() {
   return {"--game-dir", "DIR",
-          "Folder holding the saves (default: $" + std::string(kGameDirVariable) +
-              " where it is set, else ..)"};
+          "Folder holding the saves (default: $QUORVANE_GAME_DIR where it is set, else ..)"};
 }
 
 OptionSpec playersOptionSpec(std::string_view what) {
