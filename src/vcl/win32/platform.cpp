@@ -17,7 +17,7 @@ void systemBeep() {
 
 namespace win32 {
 std::wstring moduleFileName() {
-  std::wstring name(MAX_PATH, L'\0');
+  std::wstring name(256, L'\0');  // grown until the whole name fits
   for (;;) {
     const DWORD length = GetModuleFileNameW(nullptr, name.data(), static_cast<DWORD>(name.size()));
     if (length < name.size()) {
@@ -31,7 +31,7 @@ std::wstring moduleFileName() {
 
 std::string programFileName() {
   const std::wstring path = win32::moduleFileName();
-  return win32::cp1252Of(path.substr(path.find_last_of(L"\\/") + 1));
+  return win32::ansiOf(path.substr(path.find_last_of(L"\\/") + 1));
 }
 
 }  // namespace quorvane::vcl
