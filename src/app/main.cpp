@@ -4,12 +4,12 @@
 // --game-dir, or choose it with --choose-game (as the menu entry does).
 
 #include <filesystem>
-#include <iostream>
 
 #include "app/options.h"
 #include "app/startup.h"
 #include "fileio/file.h"
 #include "vcl/forms.h"
+#include "vcl/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -40,17 +40,19 @@ int main(int argc, char** argv) {
   Options options = quorvane::app::readOptions(
       {arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end()});
   fileio::printInUtf8();
+  using quorvane::vcl::showCommandLineText;
   if (options.action == Options::Action::Help) {
-    std::cout << quorvane::app::helpText(program);
+    showCommandLineText(quorvane::app::helpText(program), false);
     return 0;
   }
   if (options.action == Options::Action::Version) {
-    std::cout << quorvane::app::versionText(program);
+    showCommandLineText(quorvane::app::versionText(program), false);
     return 0;
   }
   const auto refuse = [&program](const Options& wrong) {
-    std::cerr << program << ": " << wrong.refusal << "\nTry '" << program
-              << " --help' for more information.\n";
+    showCommandLineText(
+        program + ": " + wrong.refusal + "\nTry '" + program + " --help' for more information.\n",
+        true);
     return 2;
   };
   // A wrong command line is told before the toolkit starts, except an option with one dash,

@@ -7,7 +7,8 @@ Options readOptions(const std::vector<std::string>& arguments) {
   Options options;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
-    if (argument == "--help" || argument == "-h" || argument == "-?") {
+    // "/?" as Windows programs take it.
+    if (argument == "--help" || argument == "-h" || argument == "-?" || argument == "/?") {
       options.action = Options::Action::Help;
       return options;
     }

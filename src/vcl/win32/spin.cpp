@@ -149,8 +149,10 @@ TSpinEdit::TSpinEdit(TWinControl* parent)
   bind(this);
   SetTabStop(true);
   SpinPart& part = spinPartOf(this);
-  part.upDown = CreateWindowExW(0, UPDOWN_CLASSW, L"", WS_CHILD | WS_VISIBLE, 0, 0, 0, 0,
-                                handleOf(parent), nullptr, instance(), nullptr);
+  // Aligned to the right, the arrows draw the field's border as their own; where they stand is
+  // place's to say, at every scale.
+  part.upDown = CreateWindowExW(0, UPDOWN_CLASSW, L"", WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT, 0, 0,
+                                0, 0, handleOf(parent), nullptr, instance(), nullptr);
   if (part.upDown == nullptr) throw std::runtime_error("Error creating window");
   SendMessageW(part.upDown, UDM_SETBUDDY, reinterpret_cast<WPARAM>(handleOf(this)), 0);
   SendMessageW(part.upDown, UDM_SETRANGE32, 0, 2 * kUpDownRest);
