@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "app/game_folder.h"
 #include "app/options.h"
 #include "app/startup.h"
 #include "fileio/file.h"
@@ -70,7 +71,7 @@ int main(int argc, char** argv) {
   fs::path game = fileio::pathFromUtf8(options.gameDir);
   if (options.chooseGame) {
     const std::optional<fs::path> chosen =
-        quorvane::vcl::SelectDirectory("Choose the game's folder", game);
+        quorvane::app::chooseGameFolder(game, quorvane::app::rememberedGameFolderFile());
     if (!chosen) return 0;  // cancelled
     game = *chosen;
   }

@@ -6,6 +6,7 @@
 #include <windows.h>
 // After windows.h:
 #include <commctrl.h>
+#include <shlobj.h>
 #include <shobjidl.h>
 
 #include <stdexcept>
@@ -81,6 +82,19 @@ std::optional<std::filesystem::path> SelectDirectory(const std::string& caption,
   }
   if (SUCCEEDED(com)) CoUninitialize();
   return chosen;
+}
+
+void ShowMessage(const std::string& text) {
+  MessageBoxW(nullptr, wideOf(text).c_str(), L"Quorvane", MB_OK | MB_ICONWARNING | MB_TASKMODAL);
+}
+
+std::filesystem::path UserConfigurationFolder() {
+  wchar_t* roaming = nullptr;
+  std::filesystem::path folder;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &roaming)))
+    folder = std::filesystem::path(roaming) / L"Quorvane";
+  CoTaskMemFree(roaming);
+  return folder;
 }
 
 // ---------------------------------------------------------------------------------------------
