@@ -14,6 +14,6 @@ function(quorvane_windows_resources target description)
   configure_file(${PROJECT_SOURCE_DIR}/src/app/quorvane.rc.in ${rc} @ONLY)
   target_sources(${target} PRIVATE ${rc})
   # windres does not see what the script includes: the build is told.
-  set_source_files_properties(${rc} PROPERTIES OBJECT_DEPENDS
+  set_source_files_properties(${rc} TARGET_DIRECTORY ${target} PROPERTIES OBJECT_DEPENDS
     "${QUORVANE_RC_ICON};${QUORVANE_RC_MANIFEST}")
 endfunction()

@@ -16,9 +16,13 @@
 #include <vector>
 
 #include "app/options.h"
+#include "support/win32_input.h"
 
 namespace quorvane::app {
 namespace {
+
+using testing::input::messageOf;
+using testing::input::textOf;
 
 std::wstring wide(const std::string& utf8) {
   std::wstring text(utf8.size(), L'\0');
@@ -165,13 +169,6 @@ HWND boxOf(DWORD processId) {
   return search.box;
 }
 
-std::wstring textOf(HWND window) {
-  std::wstring text(static_cast<std::size_t>(GetWindowTextLengthW(window)) + 1, L'\0');
-  text.resize(
-      static_cast<std::size_t>(GetWindowTextW(window, text.data(), static_cast<int>(text.size()))));
-  return text;
-}
-
 TEST(QuorvaneHelpTest, StartedWithNoConsoleItShowsTheSameTextInABox) {
   FreeConsole();
   for (const Case& c : cases()) {
@@ -180,14 +177,7 @@ TEST(QuorvaneHelpTest, StartedWithNoConsoleItShowsTheSameTextInABox) {
     HWND box = boxOf(process.dwProcessId);
     ASSERT_NE(box, nullptr) << "no box";
     EXPECT_EQ(textOf(box), L"Quorvane");
-    std::wstring message;
-    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-      wchar_t name[16] = L"";
-      GetClassNameW(child, name, 16);
-      if (_wcsicmp(name, L"Static") == 0 && !textOf(child).empty()) message = textOf(child);
-    }
-    EXPECT_EQ(linesOf(message), linesOf(wide(c.shown)));
+    EXPECT_EQ(linesOf(messageOf(box)), linesOf(wide(c.shown)));
     PostMessageW(box, WM_COMMAND, IDOK, 0);
     EXPECT_EQ(finish(process), c.status);
   }

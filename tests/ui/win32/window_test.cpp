@@ -39,8 +39,10 @@ using testing::readBytes;
 using testing::writeBytes;
 using testing::input::centreOf;
 using testing::input::keyInput;
+using testing::input::messageOf;
 using testing::input::mouseInput;
 using testing::input::send;
+using testing::input::textOf;
 using vcl::win32::handleOf;
 using vcl::win32::scaled;
 
@@ -244,22 +246,6 @@ class Win32WindowTest : public ::testing::Test {
         },
         reinterpret_cast<LPARAM>(&found));
     return found;
-  }
-  static std::wstring textOf(HWND window) {
-    wchar_t text[512] = L"";
-    GetWindowTextW(window, text, 512);
-    return text;
-  }
-  // The box's message: the text of its static control that is not its icon.
-  static std::wstring messageOf(HWND box) {
-    std::wstring message;
-    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-      wchar_t name[16] = L"";
-      GetClassNameW(child, name, 16);
-      if (_wcsicmp(name, L"Static") == 0 && !textOf(child).empty()) message = textOf(child);
-    }
-    return message;
   }
 
   testing::TempDir game;
