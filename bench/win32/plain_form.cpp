@@ -171,9 +171,10 @@ int wmain(int argc, wchar_t** argv) {
   }
   HWND cash = make(L"BUTTON", L"Cash", BS_GROUPBOX | WS_CLIPSIBLINGS, panel1, 8, 120, 73, 65, font,
                    WS_EX_CONTROLPARENT);
-  HWND field = make(L"EDIT", L"100", ES_AUTOHSCROLL | WS_TABSTOP, cash, 8, 35, 41, 22, font,
+  // The arrows take their place at the field's right edge, inside its bounds.
+  HWND field = make(L"EDIT", L"100", ES_AUTOHSCROLL | WS_TABSTOP, cash, 8, 35, 57, 22, font,
                     WS_EX_CLIENTEDGE);
-  HWND arrows = make(UPDOWN_CLASSW, L"", UDS_ALIGNRIGHT, cash, 49, 35, 16, 22, font);
+  HWND arrows = make(UPDOWN_CLASSW, L"", UDS_ALIGNRIGHT, cash, 0, 0, 0, 0, font);
   SendMessageW(arrows, UDM_SETBUDDY, reinterpret_cast<WPARAM>(field), 0);
   make(L"BUTTON", L"Change", BS_AUTOCHECKBOX | WS_TABSTOP, cash, 8, 16, 57, 17, font);
   HWND panel2 = make(L"PlainPanel", L"", 0, panel1, 8, 32, 73, 81, font);

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_map>
 #include <vector>
 
 #include "vcl/forms.h"
@@ -84,8 +85,29 @@ HWND handleOf(const TWinControl* control) {
   return control->Native().hwnd;
 }
 
+namespace {
+std::unordered_map<HWND, TWinControl*>& controlsByWindow() {
+  static std::unordered_map<HWND, TWinControl*> controls;
+  return controls;
+}
+}  // namespace
+
 TWinControl* controlAt(HWND window) {
-  return static_cast<TWinControl*>(GetPropW(window, kControlProperty));
+  const auto found = controlsByWindow().find(window);
+  return found != controlsByWindow().end() ? found->second : nullptr;
+}
+
+void registerWindow(HWND window, TWinControl* control) {
+  controlsByWindow()[window] = control;
+}
+
+void unregisterWindow(HWND window) {
+  controlsByWindow().erase(window);
+}
+
+WNDPROC subclass(HWND window, WNDPROC procedure) {
+  return reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
 }
 
 std::wstring textOf(HWND window) {
@@ -115,8 +137,6 @@ const wchar_t* windowClassOf(const wchar_t* name, WNDPROC procedure, HICON icon)
 using win32::ansiOf;
 using win32::controlAt;
 using win32::handleOf;
-using win32::kControlProperty;
-using win32::kSubclassId;
 using win32::textOf;
 using win32::wideOf;
 
@@ -132,8 +152,7 @@ void NativeControlDeleter::operator()(NativeControl* native) const {
   delete native;
 }
 
-LRESULT CALLBACK controlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                             UINT_PTR subclass, DWORD_PTR data);
+LRESULT CALLBACK controlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 namespace {
 
@@ -144,8 +163,8 @@ bool isDown(int virtualKey) {
 // Ties a native window to its control: the control is found from the window, and the window's
 // messages pass our code first.
 void bindWindow(HWND window, TWinControl* control) {
-  SetPropW(window, kControlProperty, control);
-  SetWindowSubclass(window, controlProc, kSubclassId, reinterpret_cast<DWORD_PTR>(control));
+  win32::registerWindow(window, control);
+  control->Native().ownProcedure = win32::subclass(window, controlProc);
 }
 
 }  // namespace
@@ -356,9 +375,10 @@ bool routeNotification(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resu
 }  // namespace win32
 
 // Every message of a control's window passes here first.
-LRESULT CALLBACK controlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                             UINT_PTR subclass, DWORD_PTR data) {
-  auto* control = reinterpret_cast<TWinControl*>(data);
+LRESULT CALLBACK controlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  TWinControl* control = controlAt(window);
+  if (control == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  const WNDPROC own = control->Native().ownProcedure;
   LRESULT result = 0;
   switch (message) {
     case WM_COMMAND:
@@ -377,13 +397,13 @@ LRESULT CALLBACK controlProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         return 0;
       break;
     case WM_NCDESTROY:
-      RemoveWindowSubclass(window, controlProc, subclass);
-      RemovePropW(window, kControlProperty);
-      break;
+      result = CallWindowProcW(own, window, message, wParam, lParam);
+      win32::unregisterWindow(window);
+      return result;
     default:
       break;
   }
-  return DefSubclassProc(window, message, wParam, lParam);
+  return CallWindowProcW(own, window, message, wParam, lParam);
 }
 
 }  // namespace quorvane::vcl

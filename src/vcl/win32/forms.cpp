@@ -188,7 +188,7 @@ LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       if (part.quitOnDestroy) PostQuitMessage(0);
       return 0;
     case WM_NCDESTROY:
-      RemovePropW(window, win32::kControlProperty);
+      win32::unregisterWindow(window);
       break;
     default:
       break;
@@ -214,7 +214,7 @@ TForm::TForm() : TWinControl(nullptr, nullptr) {
   if (window == nullptr) throw std::runtime_error("Error creating window");
   SetNative(NativeControlPtr(new FormPart(window)));
   Native().dpi = win32::dpiOf(window);
-  SetPropW(window, win32::kControlProperty, static_cast<TWinControl*>(this));
+  win32::registerWindow(window, this);
 }
 
 TForm::~TForm() {

@@ -32,10 +32,11 @@ struct NativeControl {
 
   HWND hwnd;
   NativeKind kind;
-  HFONT ownFont = nullptr;  // a font set on the control itself, owned
-  HFONT font = nullptr;     // the font it shows: its own or its nearest parent's
-  bool checked = false;     // a radio button's state, as the control last reported it
-  int dpi = 96;             // the scale of the monitor its window is on
+  WNDPROC ownProcedure = nullptr;  // the window's own procedure, which ours passes messages on to
+  HFONT ownFont = nullptr;         // a font set on the control itself, owned
+  HFONT font = nullptr;            // the font it shows: its own or its nearest parent's
+  bool checked = false;            // a radio button's state, as the control last reported it
+  int dpi = 96;                    // the scale of the monitor its window is on
   // What the design gives, at 96 dpi, to be scaled again when the window moves to a monitor
   // of another scale: the bounds and the font of its own (no family: none).
   TRect design;
@@ -44,9 +45,6 @@ struct NativeControl {
 };
 
 namespace win32 {
-
-// The window property that names a native window's control.
-inline constexpr wchar_t kControlProperty[] = L"Quorvane.Control";
 
 // Pixels at 96 dpi to the pixels of the system's scale, at which every window starts.
 int scaled(int designPixels);
@@ -71,8 +69,15 @@ const wchar_t* windowClassOf(const wchar_t* name, WNDPROC procedure, HICON icon 
 // A window's text.
 std::wstring textOf(HWND window);
 
-// The control a native window belongs to, if any.
+// The control a native window belongs to, if any: from a table of our own, which costs no call
+// to the system (a window property would cost one on every message under Wine). A window is
+// in it from registerWindow until unregisterWindow, which its WM_NCDESTROY calls.
 TWinControl* controlAt(HWND window);
+void registerWindow(HWND window, TWinControl* control);
+void unregisterWindow(HWND window);
+// Puts `procedure` in front of the window's own and returns the window's own, which
+// `procedure` passes the messages on to with CallWindowProcW.
+WNDPROC subclass(HWND window, WNDPROC procedure);
 
 // A child's notification (WM_COMMAND, WM_NOTIFY) sent to its parent's window: handled, with
 // `result`, when it comes from one of our controls.
@@ -83,7 +88,6 @@ std::wstring moduleFileName();
 
 // What the controls' files share (controls.cpp).
 HINSTANCE instance();
-inline constexpr UINT_PTR kSubclassId = 1;
 // A native control of class `windowClass` inside `parent`'s window, not yet bound to its
 // control (see bind).
 NativeControlPtr createNative(TWinControl* parent, NativeKind kind, const wchar_t* windowClass,

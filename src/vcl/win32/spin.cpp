@@ -22,8 +22,6 @@ using win32::bind;
 using win32::createNative;
 using win32::handleOf;
 using win32::instance;
-using win32::kControlProperty;
-using win32::kSubclassId;
 using win32::textOf;
 
 namespace {
@@ -59,7 +57,8 @@ struct SpinPart final : NativeControl {
   }
   static constexpr int kArrowsWidth = 16;
   HWND upDown = nullptr;
-  bool pressed = false;  // the left mouse button is down on the arrows
+  WNDPROC upDownOwn = nullptr;  // the up-down's own procedure
+  bool pressed = false;         // the left mouse button is down on the arrows
 };
 
 SpinPart& spinPartOf(const TSpinEdit* spin) {
@@ -69,10 +68,11 @@ SpinPart& spinPartOf(const TSpinEdit* spin) {
 // The up-down's own value never moves (every change is refused); the field's text is the value.
 constexpr int kUpDownRest = 50;
 
-LRESULT CALLBACK upDownProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                            UINT_PTR subclass, DWORD_PTR data) {
-  auto* spin = reinterpret_cast<TSpinEdit*>(data);
+LRESULT CALLBACK upDownProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* spin = static_cast<TSpinEdit*>(win32::controlAt(window));
+  if (spin == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   SpinPart& part = spinPartOf(spin);
+  const WNDPROC own = part.upDownOwn;
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -87,14 +87,15 @@ LRESULT CALLBACK upDownProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         Backend::endHold(spin);
       }
       break;
-    case WM_NCDESTROY:
-      RemoveWindowSubclass(window, upDownProc, subclass);
-      RemovePropW(window, kControlProperty);
-      break;
+    case WM_NCDESTROY: {
+      const LRESULT result = CallWindowProcW(own, window, message, wParam, lParam);
+      win32::unregisterWindow(window);
+      return result;
+    }
     default:
       break;
   }
-  return DefSubclassProc(window, message, wParam, lParam);
+  return CallWindowProcW(own, window, message, wParam, lParam);
 }
 
 }  // namespace
@@ -157,8 +158,8 @@ TSpinEdit::TSpinEdit(TWinControl* parent)
   SendMessageW(part.upDown, UDM_SETBUDDY, reinterpret_cast<WPARAM>(handleOf(this)), 0);
   SendMessageW(part.upDown, UDM_SETRANGE32, 0, 2 * kUpDownRest);
   SendMessageW(part.upDown, UDM_SETPOS32, 0, kUpDownRest);
-  SetPropW(part.upDown, kControlProperty, this);
-  SetWindowSubclass(part.upDown, upDownProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  win32::registerWindow(part.upDown, this);
+  part.upDownOwn = win32::subclass(part.upDown, upDownProc);
 }
 
 void TSpinEdit::SetValue(int value) {
