@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Start-up of quorvane.exe beside a minimal Win32 window program built the same way, under
-# Wine on a virtual display, in paired runs: the median time from start to the window shown
-# (and, for quorvane.exe, to its menus filled), RUNS runs each (default 21).
-#   bash bench/startup_windows.sh WINDOWS_BUILD_DIR [RUNS]
+# Start-up of quorvane.exe beside the plain form (the same window in plain Win32 calls) built the
+# same way, under Wine on a virtual display, in paired runs: the medians of the time from start
+# to the window shown and to its menus filled, and of the peak memory, RUNS runs each (default
+# 21); BASELINE names another program to compare with (the minimal window, say).
+#   bash bench/startup_windows.sh WINDOWS_BUILD_DIR [RUNS] [BASELINE]
 set -euo pipefail
 build=$(cd "$1" && pwd)
 runs=${2:-21}
@@ -18,4 +19,4 @@ mkdir -p "$work/tool"
 cp "$build/bin/tech.txt" "$build/bin/techfields.txt" "$work/tool/"
 "$wine" "$build/bin/quorvane_startup_launcher.exe" "$runs" "$("$wine" winepath -w "$work/tool")" \
   "$("$wine" winepath -w "$build/bin/quorvane.exe")" \
-  "$("$wine" winepath -w "$build/bin/quorvane_startup_minimal_win32.exe")"
+  "$("$wine" winepath -w "${3:-$build/bin/quorvane_plain_form.exe}")"

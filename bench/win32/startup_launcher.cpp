@@ -6,6 +6,8 @@
 //   startup_launcher.exe RUNS FOLDER PROGRAM BASELINE
 
 #include <windows.h>
+// After windows.h:
+#include <psapi.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -37,6 +39,7 @@ double seconds(LARGE_INTEGER from, LARGE_INTEGER to) {
 struct Timing {
   double shown = 0;
   double filled = 0;
+  double peakMiB = 0;  // the peak working set once the menus are filled
 };
 
 Timing run(const std::wstring& program, const std::wstring& folder) {
@@ -55,7 +58,8 @@ Timing run(const std::wstring& program, const std::wstring& folder) {
   Found found{process.dwProcessId, nullptr};
   while (found.window == nullptr) {
     EnumWindows(findVisible, reinterpret_cast<LPARAM>(&found));
-    if (found.window == nullptr) Sleep(0);
+    // Sleep(1), not Sleep(0): on two cores a spinning launcher takes one from the program.
+    if (found.window == nullptr) Sleep(1);
   }
   QueryPerformanceCounter(&now);
   timing.shown = seconds(start, now);
@@ -74,10 +78,13 @@ Timing run(const std::wstring& program, const std::wstring& folder) {
     }
   }
   if (combo != nullptr) {
-    while (SendMessageW(combo, CB_GETCOUNT, 0, 0) <= 0) Sleep(0);
+    while (SendMessageW(combo, CB_GETCOUNT, 0, 0) <= 0) Sleep(1);
   }
   QueryPerformanceCounter(&now);
   timing.filled = seconds(start, now);
+  PROCESS_MEMORY_COUNTERS memory{};
+  if (GetProcessMemoryInfo(process.hProcess, &memory, sizeof memory))
+    timing.peakMiB = static_cast<double>(memory.PeakWorkingSetSize) / (1024.0 * 1024.0);
   PostMessageW(found.window, WM_CLOSE, 0, 0);
   WaitForSingleObject(process.hProcess, INFINITE);
   CloseHandle(process.hThread);
@@ -98,18 +105,23 @@ int wmain(int argc, wchar_t** argv) {
     return 2;
   }
   const int runs = std::max(1, _wtoi(argv[1]));
-  std::vector<double> shown, filled, baseline;
+  std::vector<double> shown, filled, peak, baseShown, baseFilled, basePeak;
   for (int i = 0; i < runs; ++i) {  // interleaved, so that both see the same machine
     const Timing program = run(argv[3], argv[2]);
     shown.push_back(program.shown);
     filled.push_back(program.filled);
-    baseline.push_back(run(argv[4], argv[2]).shown);
+    peak.push_back(program.peakMiB);
+    const Timing baseline = run(argv[4], argv[2]);
+    baseShown.push_back(baseline.shown);
+    baseFilled.push_back(baseline.filled);
+    basePeak.push_back(baseline.peakMiB);
   }
-  const double base = median(baseline);
   std::printf(
-      "runs %d: program shown %.1f ms (%.2fx), menus filled %.1f ms (%.2fx); "
-      "minimal window shown %.1f ms\n",
-      runs, median(shown) * 1000, median(shown) / base, median(filled) * 1000,
-      median(filled) / base, base * 1000);
+      "runs %d: program shown %.1f ms, menus filled %.1f ms, peak %.2f MiB; baseline shown "
+      "%.1f ms, menus filled %.1f ms, peak %.2f MiB; ratios %.2fx shown, %.2fx filled, %.2fx "
+      "peak\n",
+      runs, median(shown) * 1000, median(filled) * 1000, median(peak), median(baseShown) * 1000,
+      median(baseFilled) * 1000, median(basePeak), median(shown) / median(baseShown),
+      median(filled) / median(baseFilled), median(peak) / median(basePeak));
   return 0;
 }

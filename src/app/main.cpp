@@ -5,12 +5,13 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <iostream>
 
+#include "app/game_folder.h"
 #include "app/options.h"
 #include "app/startup.h"
 #include "fileio/file.h"
 #include "vcl/forms.h"
+#include "vcl/platform.h"
 
 namespace fs = std::filesystem;
 
@@ -48,16 +49,22 @@ int main(int argc, char** argv) {
   Options options = quorvane::app::readOptions(
       {arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end()});
   fileio::printInUtf8();
-  // Prints the help or the version where they are asked for.
+  using quorvane::vcl::showCommandLineText;
+  // Shows the help or the version where they are asked for.
   const auto answers = [&program](const Options& asked) {
-    if (asked.action == Options::Action::Help) std::cout << quorvane::app::helpText(program);
-    if (asked.action == Options::Action::Version) std::cout << quorvane::app::versionText(program);
+    if (asked.action == Options::Action::Help) {
+      showCommandLineText(quorvane::app::helpText(program), false);
+    }
+    if (asked.action == Options::Action::Version) {
+      showCommandLineText(quorvane::app::versionText(program), false);
+    }
     return asked.action == Options::Action::Help || asked.action == Options::Action::Version;
   };
   if (answers(options)) return 0;
   const auto refuse = [&program](const Options& wrong) {
-    std::cerr << program << ": " << wrong.refusal << "\nTry '" << program
-              << " --help' for more information.\n";
+    showCommandLineText(
+        program + ": " + wrong.refusal + "\nTry '" + program + " --help' for more information.\n",
+        true);
     return 2;
   };
   // A wrong command line is told before the toolkit starts, except an option with one dash,
@@ -69,7 +76,7 @@ int main(int argc, char** argv) {
 #ifndef _WIN32
   if (quorvane::app::lacksDisplay(options, std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
                                   std::getenv("WAYLAND_DISPLAY"))) {
-    std::cerr << program << ": cannot open a display (is DISPLAY set?)\n";
+    showCommandLineText(program + ": cannot open a display (is DISPLAY set?)\n", true);
     return 1;
   }
 #endif
@@ -83,7 +90,7 @@ int main(int argc, char** argv) {
   fs::path game = fileio::pathFromUtf8(options.gameDir);
   if (options.chooseGame) {
     const std::optional<fs::path> chosen =
-        quorvane::vcl::SelectDirectory("Choose the game's folder", game);
+        quorvane::app::chooseGameFolder(game, quorvane::app::rememberedGameFolderFile());
     if (!chosen) return 0;  // cancelled
     game = *chosen;
   }

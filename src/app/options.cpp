@@ -48,7 +48,8 @@ Options readOptions(const std::vector<std::string>& arguments) {
       if (name == "-display") options.display = value;
       continue;
     }
-    if (argument == "--help" || argument == "-h" || argument == "-?") {
+    // "/?" as Windows programs take it.
+    if (argument == "--help" || argument == "-h" || argument == "-?" || argument == "/?") {
       options.action = Options::Action::Help;
       return options;
     }

@@ -116,8 +116,17 @@ std::string failureKind(const std::exception& failure);
 // The text a failure box shows: the message and a period, always.
 std::string failureBoxText(const std::exception& failure);
 
-// Asks the user for a folder, starting at `start`; nothing when the user cancels.
+// Asks the user for a folder in the system's folder picker titled `caption`, owned by no
+// window, starting at `start`; nothing when the user cancels.
 std::optional<std::filesystem::path> SelectDirectory(const std::string& caption,
                                                      const std::filesystem::path& start);
+
+// A box with `text`, an OK button and the warning icon, captioned with the program's name, for
+// before the main window exists.
+void ShowMessage(const std::string& text);
+
+// The program's folder among the user's configuration: %APPDATA%\Quorvane on Windows,
+// $XDG_CONFIG_HOME/quorvane (by default ~/.config/quorvane) elsewhere.
+std::filesystem::path UserConfigurationFolder();
 
 }  // namespace quorvane::vcl

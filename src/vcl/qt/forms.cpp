@@ -57,6 +57,19 @@ std::optional<std::filesystem::path> SelectDirectory(const std::string& caption,
   return std::filesystem::path(chosen.toStdString());
 }
 
+void ShowMessage(const std::string& text) {
+  QMessageBox::warning(nullptr, QStringLiteral("Quorvane"), toQString(text));
+}
+
+std::filesystem::path UserConfigurationFolder() {
+  // The XDG rule: $XDG_CONFIG_HOME when it is an absolute path, else ~/.config.
+  const QString configured = qEnvironmentVariable("XDG_CONFIG_HOME");
+  const QString base = !configured.isEmpty() && QDir::isAbsolutePath(configured)
+                           ? configured
+                           : QDir::homePath() + QStringLiteral("/.config");
+  return std::filesystem::path((base + QStringLiteral("/quorvane")).toStdString());
+}
+
 // ---------------------------------------------------------------------------------------------
 // TForm
 

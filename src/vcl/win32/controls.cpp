@@ -11,18 +11,20 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <unordered_map>
+#include <vector>
 
 #include "vcl/forms.h"
 #include "vcl/spin.h"
 #include "vcl/stdctrls.h"
-#include "vcl/text.h"
 #include "vcl/win32/native.h"
 
 namespace quorvane::vcl {
 
 namespace {
 
-int screenDpi() {
+// The system's scale, at which every window starts before it learns its monitor's.
+int systemDpi() {
   static const int dpi = [] {
     HDC screen = GetDC(nullptr);
     const int perInch = GetDeviceCaps(screen, LOGPIXELSY);
@@ -41,24 +43,71 @@ HINSTANCE instance() {
 }
 
 int scaled(int designPixels) {
-  return MulDiv(designPixels, screenDpi(), 96);
+  return MulDiv(designPixels, systemDpi(), 96);
 }
 
-std::wstring wideOf(const std::string& cp1252) {
-  const std::u16string utf16 = utf16FromCp1252(cp1252);
-  return std::wstring(utf16.begin(), utf16.end());
+namespace {
+// A function of user32 that older versions of Windows lack (the scale per monitor came with
+// Windows 10): null where there is none.
+template <typename Function>
+Function* user32Function(const char* name) {
+  const FARPROC found = GetProcAddress(GetModuleHandleW(L"user32.dll"), name);
+  return reinterpret_cast<Function*>(reinterpret_cast<void (*)()>(found));
+}
+}  // namespace
+
+int dpiOf(HWND window) {
+  static auto* const forWindow = user32Function<decltype(GetDpiForWindow)>("GetDpiForWindow");
+  const int dpi = forWindow != nullptr ? static_cast<int>(forWindow(window)) : 0;
+  return dpi > 0 ? dpi : systemDpi();
 }
 
-std::string cp1252Of(const std::wstring& wide) {
-  return cp1252FromUtf16(std::u16string(wide.begin(), wide.end()));
+std::wstring wideOf(const std::string& ansi, UINT codePage) {
+  if (ansi.empty()) return {};
+  const int size = static_cast<int>(ansi.size());
+  const int length = MultiByteToWideChar(codePage, 0, ansi.data(), size, nullptr, 0);
+  std::wstring wide(static_cast<std::size_t>(std::max(length, 0)), L'\0');
+  MultiByteToWideChar(codePage, 0, ansi.data(), size, wide.data(), length);
+  return wide;
+}
+
+std::string ansiOf(const std::wstring& wide, UINT codePage) {
+  if (wide.empty()) return {};
+  const int size = static_cast<int>(wide.size());
+  const int length =
+      WideCharToMultiByte(codePage, 0, wide.data(), size, nullptr, 0, nullptr, nullptr);
+  std::string ansi(static_cast<std::size_t>(std::max(length, 0)), '\0');
+  WideCharToMultiByte(codePage, 0, wide.data(), size, ansi.data(), length, nullptr, nullptr);
+  return ansi;
 }
 
 HWND handleOf(const TWinControl* control) {
   return control->Native().hwnd;
 }
 
+namespace {
+std::unordered_map<HWND, TWinControl*>& controlsByWindow() {
+  static std::unordered_map<HWND, TWinControl*> controls;
+  return controls;
+}
+}  // namespace
+
 TWinControl* controlAt(HWND window) {
-  return static_cast<TWinControl*>(GetPropW(window, kControlProperty));
+  const auto found = controlsByWindow().find(window);
+  return found != controlsByWindow().end() ? found->second : nullptr;
+}
+
+void registerWindow(HWND window, TWinControl* control) {
+  controlsByWindow()[window] = control;
+}
+
+void unregisterWindow(HWND window) {
+  controlsByWindow().erase(window);
+}
+
+WNDPROC subclass(HWND window, WNDPROC procedure) {
+  return reinterpret_cast<WNDPROC>(
+      SetWindowLongPtrW(window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procedure)));
 }
 
 std::wstring textOf(HWND window) {
@@ -85,12 +134,9 @@ const wchar_t* windowClassOf(const wchar_t* name, WNDPROC procedure, HICON icon)
 
 }  // namespace win32
 
+using win32::ansiOf;
 using win32::controlAt;
-using win32::cp1252Of;
 using win32::handleOf;
-using win32::kControlProperty;
-using win32::kSubclassId;
-using win32::scaled;
 using win32::textOf;
 using win32::wideOf;
 
@@ -106,8 +152,7 @@ void NativeControlDeleter::operator()(NativeControl* native) const {
   delete native;
 }
 
-LRESULT CALLBACK controlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                             UINT_PTR subclass, DWORD_PTR data);
+LRESULT CALLBACK controlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
 
 namespace {
 
@@ -118,8 +163,8 @@ bool isDown(int virtualKey) {
 // Ties a native window to its control: the control is found from the window, and the window's
 // messages pass our code first.
 void bindWindow(HWND window, TWinControl* control) {
-  SetPropW(window, kControlProperty, control);
-  SetWindowSubclass(window, controlProc, kSubclassId, reinterpret_cast<DWORD_PTR>(control));
+  win32::registerWindow(window, control);
+  control->Native().ownProcedure = win32::subclass(window, controlProc);
 }
 
 }  // namespace
@@ -133,10 +178,11 @@ NativeControlPtr createNative(TWinControl* parent, NativeKind kind, const wchar_
                                 WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, handleOf(parent),
                                 nullptr, instance(), nullptr);
   if (window == nullptr) throw std::runtime_error("Error creating window");
-  if (part == nullptr) return NativeControlPtr(new NativeControl(window, kind));
-  part->hwnd = window;
-  part->kind = kind;
-  return NativeControlPtr(part);
+  NativeControlPtr native(part != nullptr ? part : new NativeControl(window, kind));
+  native->hwnd = window;
+  native->kind = kind;
+  native->dpi = parent->Native().dpi;
+  return native;
 }
 
 void bind(TWinControl* control) {
@@ -182,6 +228,7 @@ bool shownAndEnabledInForm(const TWinControl* control) {
 void TWinControl::SetBounds(int left, int top, int width, int height) {
   width_ = width;
   height_ = height;
+  Native().design = {left, top, left + width, top + height};
   Native().place(left, top, width, height);
 }
 
@@ -214,12 +261,14 @@ bool TWinControl::Focused() const {
 
 void TWinControl::SetFont(const std::string& family, int pixelHeight) {
   NativeControl& native = Native();
-  HFONT font = CreateFontW(-scaled(pixelHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
+  HFONT font = CreateFontW(-native.scaled(pixelHeight), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE,
                            DEFAULT_CHARSET, OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS,
                            DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, wideOf(family).c_str());
   if (font == nullptr) return;  // the system's font stays
   HFONT previous = native.ownFont;
   native.ownFont = font;
+  native.ownFontFamily = family;
+  native.ownFontHeight = pixelHeight;
   showFont(this, font);
   if (previous != nullptr) DeleteObject(previous);
 }
@@ -231,8 +280,30 @@ int TWinControl::TextHeight() const {
   GetTextMetricsW(context, &metrics);
   if (before != nullptr) SelectObject(context, before);
   ReleaseDC(Native().hwnd, context);
-  return MulDiv(metrics.tmHeight, 96, screenDpi());
+  return MulDiv(metrics.tmHeight, 96, Native().dpi);
 }
+
+namespace win32 {
+
+void rescale(TForm* form, int dpi) {
+  std::vector<TWinControl*> controls = form->TabOrderList();
+  controls.insert(controls.begin(), form);
+  for (TWinControl* control : controls) control->Native().dpi = dpi;
+  // Parents come before their children: a font of a control's own, made anew, passes to the
+  // children that take it before a child's own font is made anew in its turn.
+  for (TWinControl* control : controls) {
+    const NativeControl& native = control->Native();
+    if (native.ownFont != nullptr) control->SetFont(native.ownFontFamily, native.ownFontHeight);
+  }
+  for (TWinControl* control : controls) {
+    NativeControl& native = control->Native();
+    if (control == form) continue;
+    native.place(native.design.Left, native.design.Top, native.design.Width(),
+                 native.design.Height());
+  }
+}
+
+}  // namespace win32
 
 // ---------------------------------------------------------------------------------------------
 // Notifications from children, and the keys
@@ -304,9 +375,10 @@ bool routeNotification(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resu
 }  // namespace win32
 
 // Every message of a control's window passes here first.
-LRESULT CALLBACK controlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                             UINT_PTR subclass, DWORD_PTR data) {
-  auto* control = reinterpret_cast<TWinControl*>(data);
+LRESULT CALLBACK controlProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  TWinControl* control = controlAt(window);
+  if (control == nullptr) return DefWindowProcW(window, message, wParam, lParam);
+  const WNDPROC own = control->Native().ownProcedure;
   LRESULT result = 0;
   switch (message) {
     case WM_COMMAND:
@@ -325,13 +397,13 @@ LRESULT CALLBACK controlProc(HWND window, UINT message, WPARAM wParam, LPARAM lP
         return 0;
       break;
     case WM_NCDESTROY:
-      RemoveWindowSubclass(window, controlProc, subclass);
-      RemovePropW(window, kControlProperty);
-      break;
+      result = CallWindowProcW(own, window, message, wParam, lParam);
+      win32::unregisterWindow(window);
+      return result;
     default:
       break;
   }
-  return DefSubclassProc(window, message, wParam, lParam);
+  return CallWindowProcW(own, window, message, wParam, lParam);
 }
 
 }  // namespace quorvane::vcl

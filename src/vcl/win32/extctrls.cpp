@@ -10,9 +10,9 @@
 
 namespace quorvane::vcl {
 
+using win32::ansiOf;
 using win32::bind;
 using win32::controlAt;
-using win32::cp1252Of;
 using win32::createNative;
 using win32::handleOf;
 using win32::textOf;
@@ -80,7 +80,7 @@ TRadioGroup::TRadioGroup(TWinControl* parent, const std::string& caption)
 }
 
 std::string TRadioGroup::Caption() const {
-  return cp1252Of(textOf(handleOf(this)));
+  return ansiOf(textOf(handleOf(this)));
 }
 
 }  // namespace quorvane::vcl

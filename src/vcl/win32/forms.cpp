@@ -7,6 +7,7 @@
 // After windows.h:
 #include <commctrl.h>
 #include <shlobj.h>
+#include <shobjidl.h>
 
 #include <stdexcept>
 #include <vector>
@@ -17,17 +18,17 @@
 
 namespace quorvane::vcl {
 
-using win32::cp1252Of;
+using win32::ansiOf;
 using win32::handleOf;
-using win32::scaled;
 using win32::wideOf;
 
 // ---------------------------------------------------------------------------------------------
 // Start-up
 
 std::shared_ptr<void> InitializePlatform(int&, char**) {
-  // The window scales itself by the screen's resolution; the system need not stretch it.
-  SetProcessDPIAware();
+  // The manifest makes the program scale itself on every monitor; a program started without
+  // it scales itself at least by the system's resolution, rather than being stretched.
+  if (!IsProcessDPIAware()) SetProcessDPIAware();
   INITCOMMONCONTROLSEX classes{sizeof classes, ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS};
   InitCommonControlsEx(&classes);
   return nullptr;
@@ -38,31 +39,62 @@ std::filesystem::path TApplication::ExeName() {
 }
 
 namespace {
-int CALLBACK startFolder(HWND dialog, UINT message, LPARAM, LPARAM data) {
-  if (message == BFFM_INITIALIZED && data != 0)
-    SendMessageW(dialog, BFFM_SETSELECTIONW, TRUE, data);
-  return 0;
-}
+// A COM object's interface, released when it goes.
+template <typename Interface>
+struct ComPointer {
+  ComPointer() = default;
+  ComPointer(const ComPointer&) = delete;
+  ComPointer& operator=(const ComPointer&) = delete;
+  ~ComPointer() {
+    if (object != nullptr) object->Release();
+  }
+  Interface* operator->() const { return object; }
+  Interface* object = nullptr;
+};
 }  // namespace
 
 std::optional<std::filesystem::path> SelectDirectory(const std::string& caption,
                                                      const std::filesystem::path& start) {
-  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
-  const std::wstring title = wideOf(caption);
-  const std::wstring from = start.wstring();
-  BROWSEINFOW browse{};
-  browse.lpszTitle = title.c_str();
-  browse.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-  browse.lpfn = startFolder;
-  browse.lParam = from.empty() ? 0 : reinterpret_cast<LPARAM>(from.c_str());
+  const HRESULT com = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED | COINIT_DISABLE_OLE1DDE);
   std::optional<std::filesystem::path> chosen;
-  if (PIDLIST_ABSOLUTE list = SHBrowseForFolderW(&browse)) {
-    wchar_t path[MAX_PATH] = L"";
-    if (SHGetPathFromIDListW(list, path)) chosen = std::filesystem::path(path);
-    CoTaskMemFree(list);
+  {
+    ComPointer<IFileOpenDialog> dialog;
+    if (FAILED(CoCreateInstance(CLSID_FileOpenDialog, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_PPV_ARGS(&dialog.object))))
+      throw std::runtime_error("The folder dialog cannot be opened");
+    FILEOPENDIALOGOPTIONS options = 0;
+    dialog->GetOptions(&options);
+    dialog->SetOptions(options | FOS_PICKFOLDERS | FOS_FORCEFILESYSTEM | FOS_PATHMUSTEXIST);
+    dialog->SetTitle(wideOf(caption).c_str());
+    ComPointer<IShellItem> folder;
+    if (!start.empty() && SUCCEEDED(SHCreateItemFromParsingName(start.wstring().c_str(), nullptr,
+                                                                IID_PPV_ARGS(&folder.object))))
+      dialog->SetFolder(folder.object);
+    // It comes before the window: no window owns it.
+    ComPointer<IShellItem> result;
+    if (SUCCEEDED(dialog->Show(nullptr)) && SUCCEEDED(dialog->GetResult(&result.object))) {
+      wchar_t* path = nullptr;
+      if (SUCCEEDED(result->GetDisplayName(SIGDN_FILESYSPATH, &path))) {
+        chosen = std::filesystem::path(path);
+        CoTaskMemFree(path);
+      }
+    }
   }
   if (SUCCEEDED(com)) CoUninitialize();
   return chosen;
+}
+
+void ShowMessage(const std::string& text) {
+  MessageBoxW(nullptr, wideOf(text).c_str(), L"Quorvane", MB_OK | MB_ICONWARNING | MB_TASKMODAL);
+}
+
+std::filesystem::path UserConfigurationFolder() {
+  wchar_t* roaming = nullptr;
+  std::filesystem::path folder;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &roaming)))
+    folder = std::filesystem::path(roaming) / L"Quorvane";
+  CoTaskMemFree(roaming);
+  return folder;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -82,6 +114,18 @@ struct FormPart final : NativeControl {
 
 FormPart& formPartOf(const TForm* form) {
   return static_cast<FormPart&>(form->Native());
+}
+
+// The window's frame grown or shrunk until its client area is `width` by `height`, whatever
+// the frame's own parts measure at the window's scale.
+void fitClientArea(HWND window, int width, int height) {
+  RECT outer, inner;
+  GetWindowRect(window, &outer);
+  GetClientRect(window, &inner);
+  if (inner.right == width && inner.bottom == height) return;
+  SetWindowPos(window, nullptr, 0, 0, outer.right - outer.left + width - inner.right,
+               outer.bottom - outer.top + height - inner.bottom,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 bool isInside(HWND window, HWND top) {
@@ -123,6 +167,17 @@ LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
     case WM_SETFOCUS:
       focusWithin(form);
       return 0;
+    case WM_DPICHANGED: {
+      // Moved to a monitor of another scale: everything is scaled anew from the design, and
+      // the window takes the place the system suggests with the size of its new scale.
+      win32::rescale(form, HIWORD(wParam));
+      const auto* suggested = reinterpret_cast<const RECT*>(lParam);
+      SetWindowPos(window, nullptr, suggested->left, suggested->top,
+                   suggested->right - suggested->left, suggested->bottom - suggested->top,
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+      fitClientArea(window, part.scaled(form->Width()), part.scaled(form->Height()));
+      return 0;
+    }
     case WM_QUERYENDSESSION:
       return TRUE;  // no close query: a log-off or shutdown may go ahead
     case WM_ENDSESSION:
@@ -133,7 +188,7 @@ LRESULT CALLBACK formProc(HWND window, UINT message, WPARAM wParam, LPARAM lPara
       if (part.quitOnDestroy) PostQuitMessage(0);
       return 0;
     case WM_NCDESTROY:
-      RemovePropW(window, win32::kControlProperty);
+      win32::unregisterWindow(window);
       break;
     default:
       break;
@@ -158,7 +213,8 @@ TForm::TForm() : TWinControl(nullptr, nullptr) {
                                 nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
   if (window == nullptr) throw std::runtime_error("Error creating window");
   SetNative(NativeControlPtr(new FormPart(window)));
-  SetPropW(window, win32::kControlProperty, static_cast<TWinControl*>(this));
+  Native().dpi = win32::dpiOf(window);
+  win32::registerWindow(window, this);
 }
 
 TForm::~TForm() {
@@ -171,7 +227,7 @@ TForm::~TForm() {
 }
 
 std::string TForm::Caption() const {
-  return cp1252Of(win32::textOf(handleOf(this)));
+  return ansiOf(win32::textOf(handleOf(this)));
 }
 
 void TForm::SetCaption(const std::string& caption) {
@@ -186,10 +242,12 @@ void TForm::SetPosition(int left, int top) {
 void TForm::SetClientSize(int width, int height) {
   width_ = width;
   height_ = height;
-  RECT frame{0, 0, scaled(width), scaled(height)};
+  const NativeControl& native = Native();
+  RECT frame{0, 0, native.scaled(width), native.scaled(height)};
   AdjustWindowRectEx(&frame, kFormStyle, FALSE, 0);
-  SetWindowPos(handleOf(this), nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+  SetWindowPos(native.hwnd, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  fitClientArea(native.hwnd, native.scaled(width), native.scaled(height));
 }
 
 void TForm::Show() {

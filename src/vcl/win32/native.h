@@ -25,26 +25,38 @@ struct NativeControl {
   NativeControl(const NativeControl&) = delete;
   NativeControl& operator=(const NativeControl&) = delete;
   virtual ~NativeControl();
-  // Moves the control to its bounds, given in pixels at 96 dpi.
+  // Moves the control to its bounds, given in pixels at 96 dpi, at the control's scale.
   virtual void place(int left, int top, int width, int height);
+  // Pixels at 96 dpi to the pixels of the monitor the window is on.
+  int scaled(int designPixels) const { return MulDiv(designPixels, dpi, 96); }
 
   HWND hwnd;
   NativeKind kind;
-  HFONT ownFont = nullptr;  // a font set on the control itself, owned
-  HFONT font = nullptr;     // the font it shows: its own or its nearest parent's
-  bool checked = false;     // a radio button's state, as the control last reported it
+  WNDPROC ownProcedure = nullptr;  // the window's own procedure, which ours passes messages on to
+  HFONT ownFont = nullptr;         // a font set on the control itself, owned
+  HFONT font = nullptr;            // the font it shows: its own or its nearest parent's
+  bool checked = false;            // a radio button's state, as the control last reported it
+  int dpi = 96;                    // the scale of the monitor its window is on
+  // What the design gives, at 96 dpi, to be scaled again when the window moves to a monitor
+  // of another scale: the bounds and the font of its own (no family: none).
+  TRect design;
+  std::string ownFontFamily;
+  int ownFontHeight = 0;
 };
 
 namespace win32 {
 
-// The window property that names a native window's control.
-inline constexpr wchar_t kControlProperty[] = L"Quorvane.Control";
-
-// Pixels at 96 dpi to the screen's pixels.
+// Pixels at 96 dpi to the pixels of the system's scale, at which every window starts.
 int scaled(int designPixels);
+// The scale of the monitor `window` is on, in dots per inch.
+int dpiOf(HWND window);
+// The window's controls, fonts and client area scaled anew from their design to `dpi`.
+void rescale(TForm* form, int dpi);
 
-std::wstring wideOf(const std::string& cp1252);
-std::string cp1252Of(const std::wstring& wide);
+// The tool's texts are bytes of the system's ANSI code page, as the platform's own programs
+// read text files; `codePage` names another one.
+std::wstring wideOf(const std::string& ansi, UINT codePage = CP_ACP);
+std::string ansiOf(const std::wstring& wide, UINT codePage = CP_ACP);
 
 HWND handleOf(const TWinControl* control);
 // The spin edit's arrow buttons (its edit field is handleOf).
@@ -57,8 +69,15 @@ const wchar_t* windowClassOf(const wchar_t* name, WNDPROC procedure, HICON icon 
 // A window's text.
 std::wstring textOf(HWND window);
 
-// The control a native window belongs to, if any.
+// The control a native window belongs to, if any: from a table of our own, which costs no call
+// to the system (a window property would cost one on every message under Wine). A window is
+// in it from registerWindow until unregisterWindow, which its WM_NCDESTROY calls.
 TWinControl* controlAt(HWND window);
+void registerWindow(HWND window, TWinControl* control);
+void unregisterWindow(HWND window);
+// Puts `procedure` in front of the window's own and returns the window's own, which
+// `procedure` passes the messages on to with CallWindowProcW.
+WNDPROC subclass(HWND window, WNDPROC procedure);
 
 // A child's notification (WM_COMMAND, WM_NOTIFY) sent to its parent's window: handled, with
 // `result`, when it comes from one of our controls.
@@ -69,7 +88,6 @@ std::wstring moduleFileName();
 
 // What the controls' files share (controls.cpp).
 HINSTANCE instance();
-inline constexpr UINT_PTR kSubclassId = 1;
 // A native control of class `windowClass` inside `parent`'s window, not yet bound to its
 // control (see bind).
 NativeControlPtr createNative(TWinControl* parent, NativeKind kind, const wchar_t* windowClass,

@@ -8,6 +8,7 @@
 // After windows.h:
 #include <commctrl.h>
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
 
@@ -16,14 +17,11 @@
 
 namespace quorvane::vcl {
 
+using win32::ansiOf;
 using win32::bind;
-using win32::cp1252Of;
 using win32::createNative;
 using win32::handleOf;
 using win32::instance;
-using win32::kControlProperty;
-using win32::kSubclassId;
-using win32::scaled;
 using win32::textOf;
 
 namespace {
@@ -48,13 +46,19 @@ struct SpinPart final : NativeControl {
   ~SpinPart() override {
     if (IsWindow(upDown)) DestroyWindow(upDown);
   }
+  // The arrows stand at the field's right edge, inside the bounds, as wide as the system's at
+  // 96 dpi and scaled with the field.
   void place(int left, int top, int width, int height) override {
-    MoveWindow(hwnd, scaled(left), scaled(top), scaled(width), scaled(height), TRUE);
-    // The up-down takes its place at the field's right edge, inside the bounds.
-    SendMessageW(upDown, UDM_SETBUDDY, reinterpret_cast<WPARAM>(hwnd), 0);
+    const int right = scaled(left) + scaled(width);
+    const int arrows = std::min(scaled(kArrowsWidth), scaled(width));
+    MoveWindow(hwnd, scaled(left), scaled(top), right - arrows - scaled(left), scaled(height),
+               TRUE);
+    MoveWindow(upDown, right - arrows, scaled(top), arrows, scaled(height), TRUE);
   }
+  static constexpr int kArrowsWidth = 16;
   HWND upDown = nullptr;
-  bool pressed = false;  // the left mouse button is down on the arrows
+  WNDPROC upDownOwn = nullptr;  // the up-down's own procedure
+  bool pressed = false;         // the left mouse button is down on the arrows
 };
 
 SpinPart& spinPartOf(const TSpinEdit* spin) {
@@ -64,10 +68,11 @@ SpinPart& spinPartOf(const TSpinEdit* spin) {
 // The up-down's own value never moves (every change is refused); the field's text is the value.
 constexpr int kUpDownRest = 50;
 
-LRESULT CALLBACK upDownProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
-                            UINT_PTR subclass, DWORD_PTR data) {
-  auto* spin = reinterpret_cast<TSpinEdit*>(data);
+LRESULT CALLBACK upDownProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  auto* spin = static_cast<TSpinEdit*>(win32::controlAt(window));
+  if (spin == nullptr) return DefWindowProcW(window, message, wParam, lParam);
   SpinPart& part = spinPartOf(spin);
+  const WNDPROC own = part.upDownOwn;
   switch (message) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -82,14 +87,15 @@ LRESULT CALLBACK upDownProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         Backend::endHold(spin);
       }
       break;
-    case WM_NCDESTROY:
-      RemoveWindowSubclass(window, upDownProc, subclass);
-      RemovePropW(window, kControlProperty);
-      break;
+    case WM_NCDESTROY: {
+      const LRESULT result = CallWindowProcW(own, window, message, wParam, lParam);
+      win32::unregisterWindow(window);
+      return result;
+    }
     default:
       break;
   }
-  return DefSubclassProc(window, message, wParam, lParam);
+  return CallWindowProcW(own, window, message, wParam, lParam);
 }
 
 }  // namespace
@@ -144,13 +150,16 @@ TSpinEdit::TSpinEdit(TWinControl* parent)
   bind(this);
   SetTabStop(true);
   SpinPart& part = spinPartOf(this);
+  // Aligned to the right, the arrows draw the field's border as their own; where they stand is
+  // place's to say, at every scale.
   part.upDown = CreateWindowExW(0, UPDOWN_CLASSW, L"", WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT, 0, 0,
                                 0, 0, handleOf(parent), nullptr, instance(), nullptr);
   if (part.upDown == nullptr) throw std::runtime_error("Error creating window");
+  SendMessageW(part.upDown, UDM_SETBUDDY, reinterpret_cast<WPARAM>(handleOf(this)), 0);
   SendMessageW(part.upDown, UDM_SETRANGE32, 0, 2 * kUpDownRest);
   SendMessageW(part.upDown, UDM_SETPOS32, 0, kUpDownRest);
-  SetPropW(part.upDown, kControlProperty, this);
-  SetWindowSubclass(part.upDown, upDownProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+  win32::registerWindow(part.upDown, this);
+  part.upDownOwn = win32::subclass(part.upDown, upDownProc);
 }
 
 void TSpinEdit::SetValue(int value) {
@@ -158,7 +167,7 @@ void TSpinEdit::SetValue(int value) {
 }
 
 std::string TSpinEdit::Text() const {
-  return cp1252Of(textOf(handleOf(this)));
+  return ansiOf(textOf(handleOf(this)));
 }
 
 }  // namespace quorvane::vcl

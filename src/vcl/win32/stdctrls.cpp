@@ -15,8 +15,8 @@
 
 namespace quorvane::vcl {
 
+using win32::ansiOf;
 using win32::bind;
-using win32::cp1252Of;
 using win32::createNative;
 using win32::handleOf;
 using win32::textOf;
@@ -66,7 +66,7 @@ TGroupBox::TGroupBox(TWinControl* parent, const std::string& caption)
 }
 
 std::string TGroupBox::Caption() const {
-  return cp1252Of(textOf(handleOf(this)));
+  return ansiOf(textOf(handleOf(this)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -80,7 +80,7 @@ TButton::TButton(TWinControl* parent, const std::string& caption)
 }
 
 std::string TButton::Caption() const {
-  return cp1252Of(textOf(handleOf(this)));
+  return ansiOf(textOf(handleOf(this)));
 }
 
 TCheckBox::TCheckBox(TWinControl* parent, const std::string& caption)
@@ -91,7 +91,7 @@ TCheckBox::TCheckBox(TWinControl* parent, const std::string& caption)
 }
 
 std::string TCheckBox::Caption() const {
-  return cp1252Of(textOf(handleOf(this)));
+  return ansiOf(textOf(handleOf(this)));
 }
 bool TCheckBox::Checked() const {
   return SendMessageW(handleOf(this), BM_GETCHECK, 0, 0) == BST_CHECKED;
@@ -107,7 +107,7 @@ TRadioButton::TRadioButton(TWinControl* parent, const std::string& caption)
 }
 
 std::string TRadioButton::Caption() const {
-  return cp1252Of(textOf(handleOf(this)));
+  return ansiOf(textOf(handleOf(this)));
 }
 bool TRadioButton::Checked() const {
   return Native().checked;
@@ -158,7 +158,7 @@ class NativeStrings final : public TStrings {
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
     SendMessageW(window_, text_, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<std::size_t>(length));
-    return cp1252Of(text);
+    return ansiOf(text);
   }
 
  private:

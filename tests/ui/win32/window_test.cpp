@@ -14,6 +14,7 @@
 #include <chrono>
 #include <filesystem>
 #include <thread>
+#include <utility>
 
 #include "app/startup.h"
 #include "catalogue/presets.h"
@@ -38,8 +39,10 @@ using testing::readBytes;
 using testing::writeBytes;
 using testing::input::centreOf;
 using testing::input::keyInput;
+using testing::input::messageOf;
 using testing::input::mouseInput;
 using testing::input::send;
+using testing::input::textOf;
 using vcl::win32::handleOf;
 using vcl::win32::scaled;
 
@@ -67,9 +70,9 @@ class Win32WindowTest : public ::testing::Test {
   }
   ~Win32WindowTest() override { stop(); }
 
-  std::filesystem::path tool() const { return game / "tool"; }
+  std::filesystem::path tool() const { return gameDir / "tool"; }
   std::filesystem::path savePath(int slot) const {
-    return game / ("save" + std::to_string(slot) + ".gam");
+    return gameDir / ("save" + std::to_string(slot) + ".gam");
   }
   std::vector<std::uint8_t> save(int slot) const { return readBytes(savePath(slot)); }
 
@@ -244,24 +247,9 @@ class Win32WindowTest : public ::testing::Test {
         reinterpret_cast<LPARAM>(&found));
     return found;
   }
-  static std::wstring textOf(HWND window) {
-    wchar_t text[512] = L"";
-    GetWindowTextW(window, text, 512);
-    return text;
-  }
-  // The box's message: the text of its static control that is not its icon.
-  static std::wstring messageOf(HWND box) {
-    std::wstring message;
-    for (HWND child = GetWindow(box, GW_CHILD); child != nullptr;
-         child = GetWindow(child, GW_HWNDNEXT)) {
-      wchar_t name[16] = L"";
-      GetClassNameW(child, name, 16);
-      if (_wcsicmp(name, L"Static") == 0 && !textOf(child).empty()) message = textOf(child);
-    }
-    return message;
-  }
 
   testing::TempDir game;
+  std::filesystem::path gameDir = game.path();
   std::atomic<int> beeps{0};
 
  private:
@@ -289,14 +277,19 @@ TEST_F(Win32WindowTest, EnterOrSpaceRightAfterStartPatchesSlotOneWithAverage) {
   }
 }
 
+// Where a window stands in `parent`'s client area: left, top, width, height.
+std::vector<long> placeIn(HWND window, const vcl::TWinControl* parent) {
+  RECT r;
+  GetWindowRect(window, &r);
+  MapWindowPoints(nullptr, handleOf(parent), reinterpret_cast<POINT*>(&r), 2);
+  return {r.left, r.top, r.right - r.left, r.bottom - r.top};
+}
+std::vector<long> placeIn(const vcl::TWinControl* control, const vcl::TWinControl* parent) {
+  return placeIn(handleOf(control), parent);
+}
+
 TEST_F(Win32WindowTest, ControlsStandAtTheDesignsPlaces) {
   start();
-  const auto placeIn = [](const vcl::TWinControl* control, const vcl::TWinControl* parent) {
-    RECT r;
-    GetWindowRect(handleOf(control), &r);
-    MapWindowPoints(nullptr, handleOf(parent), reinterpret_cast<POINT*>(&r), 2);
-    return std::vector<long>{r.left, r.top, r.right - r.left, r.bottom - r.top};
-  };
   const auto design = [](int left, int top, int width, int height) {
     return std::vector<long>{scaled(left), scaled(top), scaled(width), scaled(height)};
   };
@@ -317,6 +310,68 @@ TEST_F(Win32WindowTest, ControlsStandAtTheDesignsPlaces) {
   // Every area's levels show in the open list without scrolling.
   EXPECT_EQ(form().ComboBox1->Items()->Count(), 13);
   EXPECT_EQ(form().ComboBox1->DropDownCount(), 13);
+}
+
+// The system tells a window moved to a monitor of another scale with WM_DPICHANGED: the
+// controls, their fonts (the cash field's arrows too) and the client area are the design's
+// 96-dpi values at the new scale, and at the old one again when it comes back.
+TEST_F(Win32WindowTest, AMoveToAMonitorOfAnotherScaleScalesTheDesignAnew) {
+  start();
+  const int before = vcl::win32::dpiOf(window());
+  for (const int dpi : {before * 3 / 2, 2 * before, before}) {
+    SCOPED_TRACE(dpi);
+    const auto at = [dpi](int pixels) { return static_cast<long>(MulDiv(pixels, dpi, 96)); };
+    RECT suggested;
+    GetWindowRect(window(), &suggested);
+    SendMessageW(window(), WM_DPICHANGED, MAKEWPARAM(dpi, dpi),
+                 reinterpret_cast<LPARAM>(&suggested));
+    EXPECT_EQ(placeIn(form().Button1, form().Panel1),
+              (std::vector<long>{at(8), at(8), at(73), at(17)}));
+    EXPECT_EQ(placeIn(form().ComboBox7, form().GroupBox1)[0], at(240));
+    EXPECT_EQ(placeIn(form().RadioGroup1, form().Panel1),
+              (std::vector<long>{at(88), at(136), at(393), at(49)}));
+    // The cash field and its arrows share the field's design bounds.
+    const std::vector<long> field = placeIn(form().SpinEdit1, form().GroupBox2);
+    const std::vector<long> arrows =
+        placeIn(vcl::win32::upDownOf(form().SpinEdit1), form().GroupBox2);
+    EXPECT_EQ(field[0], at(8));
+    EXPECT_EQ(arrows[2], at(16));
+    EXPECT_EQ(field[0] + field[2], arrows[0]);
+    EXPECT_EQ(arrows[0] + arrows[2], at(8) + at(57));
+    EXPECT_EQ(arrows[3], at(22));
+    RECT client;
+    GetClientRect(window(), &client);
+    EXPECT_EQ(client.right, at(488));
+    EXPECT_EQ(client.bottom, at(192));
+    for (const auto& [control, height] :
+         {std::pair<const vcl::TWinControl*, int>{form().Button1, 11}, {form().ListBox1, 8}}) {
+      LOGFONTW font{};
+      GetObjectW(reinterpret_cast<HFONT>(SendMessageW(handleOf(control), WM_GETFONT, 0, 0)),
+                 sizeof font, &font);
+      EXPECT_EQ(font.lfHeight, -at(height));
+    }
+  }
+  press(VK_RETURN);
+  EXPECT_EQ(save(1), patched(makeSave(3, 2), kAverageRow, false, 0));
+}
+
+// A game folder whose path is 300 characters long: the window reads its name lists and patches
+// its save there.
+TEST_F(Win32WindowTest, AGameFolderOfThreeHundredCharactersIsPatched) {
+  std::filesystem::path deep = game.path();
+  while (deep.wstring().size() < 300) deep /= std::wstring(60, L'd');
+  std::filesystem::create_directories(deep);
+  gameDir = deep;
+  ASSERT_GE(savePath(1).wstring().size(), 300u);
+  cases::writeNameLists(tool());
+  for (int slot = 1; slot <= 10; ++slot) writeBytes(savePath(slot), makeSave(3, 2));
+  start();
+  EXPECT_EQ(messageBox(), nullptr);
+  EXPECT_EQ(form().ComboBox1->Items()->Count(), 13);
+  press(VK_RETURN);
+  EXPECT_EQ(messageBox(), nullptr);
+  EXPECT_EQ(save(1), patched(makeSave(3, 2), kAverageRow, false, 0));
+  EXPECT_EQ(save(2), makeSave(3, 2));
 }
 
 TEST_F(Win32WindowTest, PresetClicksSetTheMenusAndAMenuChoiceChecksCustom) {

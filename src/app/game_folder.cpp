@@ -1,0 +1,91 @@
+// SPDX-License-Identifier: MIT
+#include "app/game_folder.h"
+
+#include <fstream>
+#include <string>
+#include <system_error>
+
+#include "fileio/file.h"
+#include "vcl/forms.h"
+
+namespace fs = std::filesystem;
+
+namespace quorvane::app {
+
+namespace {
+
+constexpr char kTitle[] = "Choose the game's folder";
+
+// The folder chosen last time, if the file names one that is still there; a missing or
+// unreadable file is no error.
+std::optional<fs::path> lastChosen(const fs::path& remembered) {
+  if (remembered.empty()) return std::nullopt;
+  std::ifstream file(remembered, std::ios::binary);
+  std::string line;
+  if (!file || !std::getline(file, line) || line.empty()) return std::nullopt;
+  const fs::path folder = fileio::pathFromUtf8(line);
+  std::error_code ec;
+  if (!fs::is_directory(folder, ec)) return std::nullopt;
+  return folder;
+}
+
+// Written beside and renamed over the old file, so that a file half written is never read;
+// a folder that cannot be remembered is only not remembered.
+void remember(const fs::path& remembered, const fs::path& folder) {
+  if (remembered.empty()) return;
+  std::error_code ec;
+  fs::create_directories(remembered.parent_path(), ec);
+  fs::path written = remembered;
+  written += ".new";
+  {
+    std::ofstream file(written, std::ios::binary | std::ios::trunc);
+    file << fileio::utf8Of(folder) << '\n';
+    if (!file.flush()) {
+      file.close();
+      fs::remove(written, ec);
+      return;
+    }
+  }
+  fs::rename(written, remembered, ec);
+  if (ec) fs::remove(written, ec);
+}
+
+}  // namespace
+
+bool holdsASave(const fs::path& folder) {
+  for (int slot = 1; slot <= 10; ++slot) {
+    const fs::path save =
+        fileio::resolveNameIgnoringCase(folder / ("save" + std::to_string(slot) + ".gam"));
+    std::error_code ec;
+    if (fs::is_regular_file(save, ec)) return true;
+  }
+  return false;
+}
+
+std::optional<fs::path> chooseGameFolder(const fs::path& start, const fs::path& remembered) {
+  fs::path from = start;
+  if (from.empty()) from = lastChosen(remembered).value_or(fs::path());
+  if (from.empty()) {
+    std::error_code ec;
+    from = fs::current_path(ec).parent_path();
+  }
+  for (;;) {
+    const std::optional<fs::path> chosen = vcl::SelectDirectory(kTitle, from);
+    if (!chosen) return std::nullopt;
+    if (holdsASave(*chosen)) {
+      remember(remembered, *chosen);
+      return chosen;
+    }
+    vcl::ShowMessage(
+        "The folder you chose holds no saved game (save1.gam to save10.gam). Choose the folder "
+        "that holds the game's saves.");
+    from = *chosen;
+  }
+}
+
+std::filesystem::path rememberedGameFolderFile() {
+  const fs::path folder = vcl::UserConfigurationFolder();
+  return folder.empty() ? folder : folder / "last-game-folder";
+}
+
+}  // namespace quorvane::app

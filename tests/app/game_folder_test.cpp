@@ -1,0 +1,163 @@
+// SPDX-License-Identifier: MIT
+// --choose-game's folder picker on the real Qt dialog, driven with real keys: where it opens,
+// the refusal of a folder with no save, the folder remembered for next time, Cancel.
+
+#include "app/game_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QTest>
+#include <fstream>
+#include <optional>
+#include <string>
+
+#include "app/script.h"
+#include "support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace quorvane::app {
+namespace {
+
+using testing::Script;
+
+TEST(GameFolderTest, AFolderHoldsASaveWhenOneOfTheTenSlotsIsAFileInAnyCase) {
+  const struct {
+    const char* name;
+    bool directory;
+    bool holds;
+  } cases[] = {
+      {"save1.gam", false, true},      {"SAVE10.GAM", false, true}, {"Save3.Gam", false, true},
+      {"save11.gam", false, false},    {"save0.gam", false, false}, {"save2.gam", true, false},
+      {"save1.gam.bak", false, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir folder;
+    if (c.directory) {
+      fs::create_directory(folder / c.name);
+    } else {
+      testing::writeText(folder / c.name, "x");
+    }
+    EXPECT_EQ(holdsASave(folder.path()), c.holds);
+  }
+  testing::TempDir empty;
+  EXPECT_FALSE(holdsASave(empty.path()));
+}
+
+class GameFolderPickerTest : public ::testing::Test {
+ protected:
+  GameFolderPickerTest() {
+    fs::create_directory(root / "empty");
+    fs::create_directory(root / "game");
+    testing::writeText(root / "game" / "SAVE3.GAM", "x");
+  }
+  static QFileDialog* picker() {
+    auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+    return dialog != nullptr && dialog->isVisible() ? dialog : nullptr;
+  }
+  // Waits for the picker, notes where it opened, and types `folder` into it with Enter (or
+  // presses Escape for none).
+  void answer(Script& script, std::optional<fs::path> folder) {
+    script.then([this] {
+      QFileDialog* dialog = picker();
+      if (dialog == nullptr) return false;
+      titles.push_back(dialog->windowTitle().toStdString());
+      openedAt.push_back(fs::path(dialog->directory().absolutePath().toStdString()));
+      return true;
+    });
+    // The dialog reads its folder in the background and, once it has, selects what the name
+    // field holds, which may rewrite the field: typed again until the field holds the folder.
+    script.then([folder] {
+      QFileDialog* dialog = picker();
+      auto* field = dialog != nullptr ? dialog->findChild<QLineEdit*>("fileNameEdit") : nullptr;
+      if (field == nullptr) return false;
+      const QString wanted = folder ? QString::fromStdString(folder->string()) : QString();
+      if (folder && field->text() != wanted) {
+        field->clear();
+        QTest::keyClicks(field, wanted);
+        return false;
+      }
+      Script::later([dialog, field, folder] {
+        if (folder) {
+          QTest::keyClick(field, Qt::Key_Return);
+        } else {
+          QTest::keyClick(dialog, Qt::Key_Escape);
+        }
+      });
+      return true;
+    });
+  }
+  // Waits for the refusal box, notes its text and presses its OK.
+  void acknowledge(Script& script) {
+    script.then([this] {
+      auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+      if (box == nullptr || !box->isVisible()) return false;
+      refusals.push_back(box->text().toStdString());
+      Script::later([box] { QTest::keyClick(box, Qt::Key_Return); });
+      return true;
+    });
+  }
+
+  testing::TempDir root;
+  fs::path remembered = root / "config" / "quorvane" / "last-game-folder";
+  std::vector<std::string> titles;
+  std::vector<fs::path> openedAt;
+  std::vector<std::string> refusals;
+};
+
+TEST_F(GameFolderPickerTest, AFolderWithNoSaveIsRefusedAndTheFolderTakenIsWhereItOpensNextTime) {
+  {
+    Script script;
+    answer(script, root / "empty");
+    acknowledge(script);
+    answer(script, root / "game");
+    EXPECT_EQ(chooseGameFolder({}, remembered), root / "game");
+    EXPECT_TRUE(script.finished());
+  }
+  // First at the parent of the working folder, then again at the folder refused.
+  ASSERT_EQ(openedAt.size(), 2u);
+  EXPECT_EQ(openedAt[0], fs::current_path().parent_path());
+  EXPECT_EQ(fs::weakly_canonical(openedAt[1]), fs::weakly_canonical(root / "empty"));
+  EXPECT_EQ(titles,
+            (std::vector<std::string>{"Choose the game's folder", "Choose the game's folder"}));
+  ASSERT_EQ(refusals.size(), 1u);
+  EXPECT_NE(refusals[0].find("holds no saved game"), std::string::npos) << refusals[0];
+
+  // The next time it opens at the folder taken; Cancel takes nothing and keeps it.
+  {
+    Script script;
+    answer(script, std::nullopt);
+    EXPECT_EQ(chooseGameFolder({}, remembered), std::nullopt);
+    EXPECT_TRUE(script.finished());
+  }
+  EXPECT_EQ(fs::weakly_canonical(openedAt.back()), fs::weakly_canonical(root / "game"));
+  EXPECT_EQ(testing::readText(remembered), (root / "game").string() + "\n");
+}
+
+// A remembered file that is missing, unreadable or names a folder no longer there is no error:
+// the picker opens at the parent of the working folder.
+TEST_F(GameFolderPickerTest, AnUnusableRememberedFolderOpensAtTheParentOfTheWorkingFolder) {
+  fs::create_directories(remembered.parent_path());
+  for (const std::string& content : {std::string(), std::string("/no/such/folder\n")}) {
+    testing::writeText(remembered, content);
+    Script script;
+    answer(script, std::nullopt);
+    EXPECT_EQ(chooseGameFolder({}, remembered), std::nullopt);
+    EXPECT_TRUE(script.finished());
+  }
+  fs::remove(remembered);
+  fs::create_directory(remembered);  // a folder where the file should be: unreadable
+  Script script;
+  answer(script, std::nullopt);
+  EXPECT_EQ(chooseGameFolder({}, remembered), std::nullopt);
+  ASSERT_EQ(openedAt.size(), 3u);
+  for (const fs::path& at : openedAt) EXPECT_EQ(at, fs::current_path().parent_path());
+}
+
+}  // namespace
+}  // namespace quorvane::app
