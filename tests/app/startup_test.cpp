@@ -8,7 +8,10 @@
 
 #include <QAbstractButton>
 #include <QFontMetrics>
+#include <QIcon>
+#include <QImage>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QTest>
 #include <QWindow>
 #include <map>
@@ -311,6 +314,33 @@ TEST(ApplicationErrorText, PeriodOnlyWhenTheMessageLacksOne) {
   const std::string empty = vcl::applicationErrorText(std::runtime_error(""));
   EXPECT_EQ(empty.back(), '\n');
   EXPECT_NE(empty.find("Exception runtime_error in module "), std::string::npos);
+}
+
+// The icon the program carries as plain pixels is its PNG image, pixel for pixel, once the
+// platform is set up: the windows show it.
+TEST(ApplicationIcon, IsTheImagesPixels) {
+  int argc = 1;
+  char name[] = "quorvane_app_tests";
+  char* argv[] = {name, nullptr};
+  QApplication::setWindowIcon(QIcon());
+  const std::shared_ptr<void> platform = vcl::InitializePlatform(argc, argv);
+  // Through a pixmap as the icon's image goes, whose premultiplied pixels round the
+  // translucent edges.
+  const QImage expected = QPixmap::fromImage(QImage(QStringLiteral(QUORVANE_ICON_IMAGE)))
+                              .toImage()
+                              .convertToFormat(QImage::Format_ARGB32);
+  ASSERT_EQ(expected.size(), QSize(64, 64));
+  const QIcon icon = QApplication::windowIcon();
+  ASSERT_EQ(icon.availableSizes(), QList<QSize>{QSize(64, 64)});
+  const QImage shown = icon.pixmap(64, 64).toImage().convertToFormat(QImage::Format_ARGB32);
+  // Compared by their pixels: the PNG's image also names a colour space.
+  const auto pixels = [](const QImage& image) {
+    std::vector<QRgb> all;
+    for (int y = 0; y < image.height(); ++y)
+      for (int x = 0; x < image.width(); ++x) all.push_back(image.pixel(x, y));
+    return all;
+  };
+  EXPECT_EQ(pixels(shown), pixels(expected));
 }
 
 }  // namespace

@@ -293,5 +293,27 @@ TEST_F(CommandTest, WindowHasAFixedFrameAndItsDesign) {
   EXPECT_EQ(form->SpinEdit1->Text(), "100");
 }
 
+// Every control shows the design's font (the list of names its own smaller one), with or
+// without an application style sheet, which keeps fonts from passing down to children.
+TEST_F(CommandTest, EveryControlHasTheDesignsFontWithOrWithoutAStyleSheet) {
+  for (const QString& styleSheet : {QString(), QStringLiteral("QPushButton { color: black; }")}) {
+    qApp->setStyleSheet(styleSheet);
+    open();
+    QWidget* window = widgetOf(form.get());
+    ASSERT_EQ(window->font().pixelSize(), 11);
+    QWidget* names = widgetOf(form->ListBox1);
+    for (QWidget* widget : window->findChildren<QWidget*>()) {
+      if (widget->window() != window) continue;  // the menus' popups
+      const bool inNames = widget == names || names->isAncestorOf(widget);
+      EXPECT_EQ(widget->font().pixelSize(), inNames ? 8 : 11)
+          << widget->metaObject()->className() << " with style sheet '" << styleSheet.toStdString()
+          << "'";
+      EXPECT_EQ(widget->font().family().toStdString(), window->font().family().toStdString());
+    }
+    form.reset();
+  }
+  qApp->setStyleSheet(QString());
+}
+
 }  // namespace
 }  // namespace quorvane::ui

@@ -5,10 +5,12 @@
 #include "vcl/controls.h"
 
 #include <QFont>
+#include <QFontDatabase>
 #include <QFontMetrics>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <map>
 
 #include "vcl/forms.h"
 #include "vcl/qt/native.h"
@@ -53,17 +55,30 @@ void NativeControlDeleter::operator()(NativeControl* native) const {
 
 namespace {
 
-// The design's fonts are those of another platform; where they are missing the nearest that
-// is there stands in: narrow sans-serif faces of about the same width.
-void addFontStandIns() {
-  static const bool added = [] {
-    const QStringList standIns{"Microsoft Sans Serif", "Liberation Sans", "Arial",
-                               "DejaVu Sans Condensed"};
-    QFont::insertSubstitutions("MS Sans Serif", standIns);
-    QFont::insertSubstitutions("Small Fonts", standIns);
-    return true;
-  }();
-  (void)added;
+// The design's fonts are those of another platform; where one is missing, the first of its
+// stand-ins that is installed takes its place: narrow sans-serif faces of about the same width.
+// Chosen here, once per name, from the installed families, rather than by Qt's substitution,
+// which first has the system's font matching look for the missing name: that took half the
+// time of loading the design's font.
+QString installedFamily(const std::string& family) {
+  static std::map<std::string, QString> chosen;
+  if (const auto known = chosen.find(family); known != chosen.end()) return known->second;
+  QStringList candidates{QString::fromStdString(family)};
+  if (family == "MS Sans Serif" || family == "Small Fonts") {
+    candidates << "Microsoft Sans Serif"
+               << "Liberation Sans"
+               << "Arial"
+               << "DejaVu Sans Condensed";
+  }
+  const QStringList installed = QFontDatabase::families();
+  QString pick = candidates.front();  // none installed: Qt's own fallback for the name
+  for (const QString& candidate : candidates) {
+    if (installed.contains(candidate, Qt::CaseInsensitive)) {
+      pick = candidate;
+      break;
+    }
+  }
+  return chosen.emplace(family, pick).first->second;
 }
 
 }  // namespace
@@ -105,8 +120,7 @@ bool TWinControl::Focused() const {
 }
 
 void TWinControl::SetFont(const std::string& family, int pixelHeight) {
-  addFontStandIns();
-  QFont font(QString::fromStdString(family));
+  QFont font(installedFamily(family));
   font.setPixelSize(pixelHeight);
   font.setStyleHint(QFont::SansSerif);
   widgetOf(this)->setFont(font);

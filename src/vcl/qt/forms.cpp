@@ -11,18 +11,21 @@
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
-#include <QFile>
 #include <QFileDialog>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QIcon>
+#include <QImage>
 #include <QMessageBox>
+#include <QPixmap>
 #include <QPointer>
+#include <QResource>
 #include <QScreen>
 #include <QShortcut>
 #include <QSocketNotifier>
 #include <QSpacerItem>
 #include <QWidget>
+#include <cmath>
 #include <csignal>
 #include <vector>
 
@@ -38,13 +41,29 @@ using qt::widgetOf;
 // ---------------------------------------------------------------------------------------------
 // Start-up
 
+namespace {
+
+// The program's icon, built into it under the name the platform gives an application's main
+// icon, as the pixels of a square image: 32-bit ARGB words in the machine's byte order, row after
+// row, uncompressed. Read as they stand, without an image decoder, whose plugins and inflating
+// would cost a good part of the start.
+void setApplicationIcon() {
+  const QResource icon(QStringLiteral(":/MAINICON"));
+  if (!icon.isValid() || icon.compressionAlgorithm() != QResource::NoCompression) return;
+  const auto side = static_cast<int>(std::lround(std::sqrt(static_cast<double>(icon.size() / 4))));
+  if (side == 0 || qint64{side} * side * 4 != icon.size()) return;
+  const QImage pixels(icon.data(), side, side, side * 4, QImage::Format_ARGB32);
+  // A copy: the image must not point into the program's data once it is turned into a pixmap.
+  QApplication::setWindowIcon(QIcon(QPixmap::fromImage(pixels.copy())));
+}
+
+}  // namespace
+
 std::shared_ptr<void> InitializePlatform(int& argc, char** argv) {
   std::shared_ptr<QApplication> application;
   if (QCoreApplication::instance() == nullptr)
     application = std::make_shared<QApplication>(argc, argv);
-  // The program's icon, built into it under the name the platform gives an application's
-  // main icon.
-  if (QFile::exists(":/MAINICON")) QApplication::setWindowIcon(QIcon(":/MAINICON"));
+  setApplicationIcon();
   return application;
 }
 
@@ -192,7 +211,9 @@ void TForm::SetClientSize(int width, int height) {
 
 void TForm::Show() {
   QWidget* window = widgetOf(this);
-  fixInheritedFonts(window);
+  // Without a style sheet the fonts pass down by themselves, and setting each again would cost
+  // a good part of the start.
+  if (!qApp->styleSheet().isEmpty()) fixInheritedFonts(window);
   if (TWinControl* first = FirstTabStop()) first->SetFocus();
   keepOnScreen(window);
   window->show();
