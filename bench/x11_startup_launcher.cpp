@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// Start-up of two X11 window programs in paired runs, seen from outside: each run starts the
+// Start-up of two X11 window programs in paired runs (each first in every other pair), seen from
+// outside: each run starts the
 // program in FOLDER, takes the time until the X server maps a top-level window (a MapNotify on
 // the root window, which a window manager's frame gives too), then kills the program and reads
 // its peak memory from wait4. Prints the medians and their ratios.
@@ -102,11 +103,18 @@ int main(int argc, char** argv) {
   xcb_change_window_attributes(x, screen->root, XCB_CW_EVENT_MASK, &mask);
   xcb_flush(x);
   std::vector<double> mapped, peak, baseMapped, basePeak;
-  for (int i = 0; i < runs; ++i) {  // interleaved, so that both see the same machine
-    const Timing program = run(x, argv[3], argv[2]);
+  // Interleaved, so that both see the same machine, and each first in every other pair.
+  for (int i = 0; i < runs; ++i) {
+    Timing program, baseline;
+    if (i % 2 == 0) {
+      program = run(x, argv[3], argv[2]);
+      baseline = run(x, argv[4], argv[2]);
+    } else {
+      baseline = run(x, argv[4], argv[2]);
+      program = run(x, argv[3], argv[2]);
+    }
     mapped.push_back(program.mapped);
     peak.push_back(program.peakMiB);
-    const Timing baseline = run(x, argv[4], argv[2]);
     baseMapped.push_back(baseline.mapped);
     basePeak.push_back(baseline.peakMiB);
   }

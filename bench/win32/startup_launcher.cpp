@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-// Start-up of two window programs in paired runs: each run starts the program, takes the time
-// until a window of its process is visible (and, for a program with drop-down lists, until the
-// first one holds items: its activation has filled the menus), then closes it and waits for its
-// end. Prints the medians and their ratios.
+// Start-up of two window programs in paired runs, each first in every other pair: each run
+// starts the program, takes the time until a window of its process is visible (and, for a
+// program with drop-down lists, until the first one holds items: its activation has filled the
+// menus), then closes it and waits for its end. Prints the medians and their ratios.
 //   startup_launcher.exe RUNS FOLDER PROGRAM BASELINE
 
 #include <windows.h>
@@ -106,12 +106,20 @@ int wmain(int argc, wchar_t** argv) {
   }
   const int runs = std::max(1, _wtoi(argv[1]));
   std::vector<double> shown, filled, peak, baseShown, baseFilled, basePeak;
-  for (int i = 0; i < runs; ++i) {  // interleaved, so that both see the same machine
-    const Timing program = run(argv[3], argv[2]);
+  // Interleaved, so that both see the same machine, and each first in every other pair, so that
+  // neither gains from the order (the process before it still ending, say).
+  for (int i = 0; i < runs; ++i) {
+    Timing program, baseline;
+    if (i % 2 == 0) {
+      program = run(argv[3], argv[2]);
+      baseline = run(argv[4], argv[2]);
+    } else {
+      baseline = run(argv[4], argv[2]);
+      program = run(argv[3], argv[2]);
+    }
     shown.push_back(program.shown);
     filled.push_back(program.filled);
     peak.push_back(program.peakMiB);
-    const Timing baseline = run(argv[4], argv[2]);
     baseShown.push_back(baseline.shown);
     baseFilled.push_back(baseline.filled);
     basePeak.push_back(baseline.peakMiB);
