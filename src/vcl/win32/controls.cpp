@@ -21,9 +21,8 @@
 
 namespace quorvane::vcl {
 
-namespace {
+namespace win32 {
 
-// The system's scale, at which every window starts before it learns its monitor's.
 int systemDpi() {
   static const int dpi = [] {
     HDC screen = GetDC(nullptr);
@@ -33,10 +32,6 @@ int systemDpi() {
   }();
   return dpi;
 }
-
-}  // namespace
-
-namespace win32 {
 
 HINSTANCE instance() {
   return GetModuleHandleW(nullptr);
@@ -81,8 +76,14 @@ std::string ansiOf(const std::wstring& wide, UINT codePage) {
   return ansi;
 }
 
+// Makes the control's window (below).
+void makeWindow(TWinControl* control);
+
 HWND handleOf(const TWinControl* control) {
-  return control->Native().hwnd;
+  NativeControl& native = control->Native();
+  // Making the window changes no state the control shows: it is its native side, made late.
+  if (native.hwnd == nullptr) makeWindow(const_cast<TWinControl*>(control));
+  return native.hwnd;
 }
 
 namespace {
@@ -148,6 +149,10 @@ void NativeControl::place(int left, int top, int width, int height) {
   MoveWindow(hwnd, scaled(left), scaled(top), scaled(width), scaled(height), TRUE);
 }
 
+RECT NativeControl::boundsToMake() const {
+  return {scaled(design.Left), scaled(design.Top), scaled(design.Right), scaled(design.Bottom)};
+}
+
 void NativeControlDeleter::operator()(NativeControl* native) const {
   delete native;
 }
@@ -160,39 +165,51 @@ bool isDown(int virtualKey) {
   return (GetKeyState(virtualKey) & 0x8000) != 0;
 }
 
-// Ties a native window to its control: the control is found from the window, and the window's
-// messages pass our code first.
-void bindWindow(HWND window, TWinControl* control) {
-  win32::registerWindow(window, control);
-  control->Native().ownProcedure = win32::subclass(window, controlProc);
-}
-
 }  // namespace
+
+// Makes the control's window inside its parent's (made first), where the design puts it, and
+// ties it to the control: the control is found from the window, the window's messages pass our
+// code first, and it shows its font.
+void win32::makeWindow(TWinControl* control) {
+  NativeControl& native = control->Native();
+  if (native.kind == NativeKind::Form) {
+    win32::makeFormWindow(static_cast<TForm*>(control));
+    return;
+  }
+  HWND parent = handleOf(control->Parent());
+  const RECT bounds = native.boundsToMake();
+  HWND window =
+      CreateWindowExW(native.extendedStyle, native.windowClass, native.text.c_str(),
+                      WS_CHILD | native.style, bounds.left, bounds.top, bounds.right - bounds.left,
+                      bounds.bottom - bounds.top, parent, nullptr, win32::instance(), nullptr);
+  if (window == nullptr) throw std::runtime_error("Error creating window");
+  native.hwnd = window;
+  native.text.clear();
+  win32::registerWindow(window, control);
+  native.ownProcedure = win32::subclass(window, controlProc);
+  if (native.font != nullptr)
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(native.font), FALSE);
+  native.made(control);
+}
 
 namespace win32 {
 
 NativeControlPtr createNative(TWinControl* parent, NativeKind kind, const wchar_t* windowClass,
                               const std::string& text, DWORD style, DWORD extendedStyle,
                               NativeControl* part) {
-  HWND window = CreateWindowExW(extendedStyle, windowClass, wideOf(text).c_str(),
-                                WS_CHILD | WS_VISIBLE | style, 0, 0, 0, 0, handleOf(parent),
-                                nullptr, instance(), nullptr);
-  if (window == nullptr) throw std::runtime_error("Error creating window");
-  NativeControlPtr native(part != nullptr ? part : new NativeControl(window, kind));
-  native->hwnd = window;
+  NativeControlPtr native(part != nullptr ? part : new NativeControl(nullptr, kind));
   native->kind = kind;
   native->dpi = parent->Native().dpi;
+  native->windowClass = windowClass;
+  native->text = wideOf(text);
+  native->style = WS_VISIBLE | style;
+  native->extendedStyle = extendedStyle;
   return native;
 }
 
 void bind(TWinControl* control) {
   NativeControl& native = control->Native();
-  bindWindow(native.hwnd, control);
-  if (control->Parent() != nullptr) {
-    native.font = control->Parent()->Native().font;
-    if (native.font != nullptr)
-      SendMessageW(native.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(native.font), FALSE);
-  }
+  if (control->Parent() != nullptr) native.font = control->Parent()->Native().font;
 }
 
 }  // namespace win32
@@ -203,7 +220,9 @@ namespace {
 void showFont(TWinControl* control, HFONT font) {
   NativeControl& native = control->Native();
   native.font = font;
-  SendMessageW(native.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+  // A window not made yet takes it when it is.
+  if (native.hwnd != nullptr)
+    SendMessageW(native.hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
   for (TWinControl* child : control->TabList()) {
     if (child->Native().ownFont == nullptr) showFont(child, font);
   }
@@ -229,15 +248,21 @@ void TWinControl::SetBounds(int left, int top, int width, int height) {
   width_ = width;
   height_ = height;
   Native().design = {left, top, left + width, top + height};
+  // A window not made yet is made here, where it stands.
+  if (Native().hwnd == nullptr) {
+    handleOf(this);
+    return;
+  }
   Native().place(left, top, width, height);
 }
 
 bool TWinControl::Visible() const {
+  if (Native().hwnd == nullptr) return (Native().style & WS_VISIBLE) != 0;
   return (GetWindowLongPtrW(Native().hwnd, GWL_STYLE) & WS_VISIBLE) != 0;
 }
 
 void TWinControl::SetVisible(bool visible) {
-  ShowWindow(Native().hwnd, visible ? SW_SHOWNA : SW_HIDE);
+  ShowWindow(handleOf(this), visible ? SW_SHOWNA : SW_HIDE);
 }
 
 bool TWinControl::CanFocus() const {
@@ -245,18 +270,18 @@ bool TWinControl::CanFocus() const {
 }
 
 void TWinControl::SetFocus() {
-  ::SetFocus(Native().hwnd);
+  ::SetFocus(handleOf(this));
 }
 
 void TWinControl::FocusByKey(bool) {
-  ::SetFocus(Native().hwnd);
+  ::SetFocus(handleOf(this));
   // A field reached with the keyboard shows its whole text selected, as in the system's
   // dialogs.
-  if (Native().kind == NativeKind::Edit) SendMessageW(Native().hwnd, EM_SETSEL, 0, -1);
+  if (Native().kind == NativeKind::Edit) SendMessageW(handleOf(this), EM_SETSEL, 0, -1);
 }
 
 bool TWinControl::Focused() const {
-  return GetFocus() == Native().hwnd;
+  return Native().hwnd != nullptr && GetFocus() == Native().hwnd;
 }
 
 void TWinControl::SetFont(const std::string& family, int pixelHeight) {
@@ -274,12 +299,13 @@ void TWinControl::SetFont(const std::string& family, int pixelHeight) {
 }
 
 int TWinControl::TextHeight() const {
-  HDC context = GetDC(Native().hwnd);
+  HWND window = handleOf(this);
+  HDC context = GetDC(window);
   HGDIOBJ before = Native().font ? SelectObject(context, Native().font) : nullptr;
   TEXTMETRICW metrics{};
   GetTextMetricsW(context, &metrics);
   if (before != nullptr) SelectObject(context, before);
-  ReleaseDC(Native().hwnd, context);
+  ReleaseDC(window, context);
   return MulDiv(metrics.tmHeight, 96, Native().dpi);
 }
 
@@ -297,7 +323,7 @@ void rescale(TForm* form, int dpi) {
   }
   for (TWinControl* control : controls) {
     NativeControl& native = control->Native();
-    if (control == form) continue;
+    if (control == form || native.hwnd == nullptr) continue;  // made later at the new scale
     native.place(native.design.Left, native.design.Top, native.design.Width(),
                  native.design.Height());
   }

@@ -60,14 +60,15 @@ void TPanel::AlignToClient() {
   SetBounds(0, 0, Parent()->Width(), Parent()->Height());
 }
 
+// A window not made yet paints its bevels when it is.
 void TPanel::SetBevelOuter(TBevelCut cut) {
   outer_ = cut;
-  InvalidateRect(handleOf(this), nullptr, TRUE);
+  if (Native().hwnd != nullptr) InvalidateRect(Native().hwnd, nullptr, TRUE);
 }
 
 void TPanel::SetBevelInner(TBevelCut cut) {
   inner_ = cut;
-  InvalidateRect(handleOf(this), nullptr, TRUE);
+  if (Native().hwnd != nullptr) InvalidateRect(Native().hwnd, nullptr, TRUE);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -107,9 +107,12 @@ constexpr DWORD kFormStyle =
     WS_OVERLAPPED | WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 
 struct FormPart final : NativeControl {
-  explicit FormPart(HWND window) : NativeControl(window, NativeKind::Form) {}
+  FormPart() : NativeControl(nullptr, NativeKind::Form) {}
   HWND lastFocus = nullptr;    // the control that had the focus when the window was left
   bool quitOnDestroy = false;  // the main window of a running loop
+  // Where the window is to be made (its caption is `text`), until it is.
+  int left = CW_USEDEFAULT;
+  int top = CW_USEDEFAULT;
 };
 
 FormPart& formPartOf(const TForm* form) {
@@ -205,52 +208,97 @@ const wchar_t* formClass() {
                               icon != nullptr ? icon : LoadIconW(nullptr, IDI_APPLICATION));
 }
 
+// The window's frame for a client area of the form's size at its scale.
+SIZE frameFor(const TForm* form) {
+  const NativeControl& native = form->Native();
+  RECT frame{0, 0, native.scaled(form->Width()), native.scaled(form->Height())};
+  AdjustWindowRectEx(&frame, kFormStyle, FALSE, 0);
+  return {frame.right - frame.left, frame.bottom - frame.top};
+}
+
+}  // namespace
+
+namespace win32 {
+
+void makeFormWindow(TForm* form) {
+  FormPart& part = formPartOf(form);
+  const SIZE frame = frameFor(form);
+  HWND window =
+      CreateWindowExW(0, formClass(), part.text.c_str(), kFormStyle, part.left, part.top, frame.cx,
+                      frame.cy, nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
+  if (window == nullptr) throw std::runtime_error("Error creating window");
+  part.hwnd = window;
+  part.text.clear();
+  win32::registerWindow(window, form);
+  if (part.font != nullptr)
+    SendMessageW(window, WM_SETFONT, reinterpret_cast<WPARAM>(part.font), FALSE);
+  // Made on a monitor of another scale than the system's: everything made so far is scaled
+  // anew, and the frame fitted.
+  const int dpi = dpiOf(window);
+  if (dpi != part.dpi) rescale(form, dpi);
+  fitClientArea(window, part.scaled(form->Width()), part.scaled(form->Height()));
+}
+
+}  // namespace win32
+
+namespace {
+void makeEveryWindow(const std::vector<std::unique_ptr<TWinControl>>& controls) {
+  for (const std::unique_ptr<TWinControl>& control : controls) handleOf(control.get());
+}
 }  // namespace
 
 TForm::TForm() : TWinControl(nullptr, nullptr) {
   form_ = this;
-  HWND window = CreateWindowExW(0, formClass(), L"", kFormStyle, CW_USEDEFAULT, CW_USEDEFAULT, 0, 0,
-                                nullptr, nullptr, GetModuleHandleW(nullptr), nullptr);
-  if (window == nullptr) throw std::runtime_error("Error creating window");
-  SetNative(NativeControlPtr(new FormPart(window)));
-  Native().dpi = win32::dpiOf(window);
-  win32::registerWindow(window, this);
+  SetNative(NativeControlPtr(new FormPart));
+  Native().dpi = win32::systemDpi();
 }
 
 TForm::~TForm() {
   HWND window = Native().hwnd;
   // The windows go before the controls that wrap them.
-  if (IsWindow(window)) {
+  if (window != nullptr && IsWindow(window)) {
     formPartOf(this).quitOnDestroy = false;
     DestroyWindow(window);
   }
 }
 
 std::string TForm::Caption() const {
-  return ansiOf(win32::textOf(handleOf(this)));
+  if (Native().hwnd == nullptr) return ansiOf(Native().text);
+  return ansiOf(win32::textOf(Native().hwnd));
 }
 
 void TForm::SetCaption(const std::string& caption) {
-  SetWindowTextW(handleOf(this), wideOf(caption).c_str());
+  if (Native().hwnd == nullptr) {
+    Native().text = wideOf(caption);
+    return;
+  }
+  SetWindowTextW(Native().hwnd, wideOf(caption).c_str());
 }
 
 void TForm::SetPosition(int left, int top) {
-  SetWindowPos(handleOf(this), nullptr, left, top, 0, 0,
-               SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  FormPart& part = formPartOf(this);
+  if (part.hwnd == nullptr) {
+    part.left = left;
+    part.top = top;
+    return;
+  }
+  SetWindowPos(part.hwnd, nullptr, left, top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TForm::SetClientSize(int width, int height) {
   width_ = width;
   height_ = height;
   const NativeControl& native = Native();
-  RECT frame{0, 0, native.scaled(width), native.scaled(height)};
-  AdjustWindowRectEx(&frame, kFormStyle, FALSE, 0);
-  SetWindowPos(native.hwnd, nullptr, 0, 0, frame.right - frame.left, frame.bottom - frame.top,
+  if (native.hwnd == nullptr) return;  // made at this size
+  const SIZE frame = frameFor(this);
+  SetWindowPos(native.hwnd, nullptr, 0, 0, frame.cx, frame.cy,
                SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
   fitClientArea(native.hwnd, native.scaled(width), native.scaled(height));
 }
 
 void TForm::Show() {
+  // Every control's window made before the form shows, in the order the controls were made.
+  makeEveryWindow(owned_);
   HWND window = handleOf(this);
   // All of the window on its screen: the design position where it fits, else the nearest.
   RECT frame;

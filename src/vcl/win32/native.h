@@ -15,11 +15,16 @@ namespace quorvane::vcl {
 
 class TButton;
 class TComboBox;
+class TForm;
 class TRadioButton;
 
 // What a native control is, for the messages it takes and sends.
 enum class NativeKind { Form, Container, Button, CheckBox, RadioButton, ComboBox, ListBox, Edit };
 
+// A control's native window is made when it is first needed: when the control is given its
+// bounds (so that it is made where it stands, at once, rather than made and then moved, which
+// costs the system several calls more), when the system is asked anything of it, or when its
+// form is shown. Until then the part holds what the window is to be made of.
 struct NativeControl {
   NativeControl(HWND window, NativeKind what) : hwnd(window), kind(what) {}
   NativeControl(const NativeControl&) = delete;
@@ -29,8 +34,12 @@ struct NativeControl {
   virtual void place(int left, int top, int width, int height);
   // Pixels at 96 dpi to the pixels of the monitor the window is on.
   int scaled(int designPixels) const { return MulDiv(designPixels, dpi, 96); }
+  // The window's bounds at its making, in its parent's pixels: the design's, scaled.
+  virtual RECT boundsToMake() const;
+  // What follows the window's making, once it is bound to `control` (the spin edit's arrows).
+  virtual void made(TWinControl* /*control*/) {}
 
-  HWND hwnd;
+  HWND hwnd;  // null until the window is made: use handleOf, which makes it
   NativeKind kind;
   WNDPROC ownProcedure = nullptr;  // the window's own procedure, which ours passes messages on to
   HFONT ownFont = nullptr;         // a font set on the control itself, owned
@@ -42,11 +51,18 @@ struct NativeControl {
   TRect design;
   std::string ownFontFamily;
   int ownFontHeight = 0;
+  // What the window is made of (see createNative).
+  const wchar_t* windowClass = nullptr;
+  std::wstring text;
+  DWORD style = 0;
+  DWORD extendedStyle = 0;
 };
 
 namespace win32 {
 
-// Pixels at 96 dpi to the pixels of the system's scale, at which every window starts.
+// The system's scale, at which every window starts before it learns its monitor's, and pixels
+// at 96 dpi to its pixels.
+int systemDpi();
 int scaled(int designPixels);
 // The scale of the monitor `window` is on, in dots per inch.
 int dpiOf(HWND window);
@@ -58,6 +74,7 @@ void rescale(TForm* form, int dpi);
 std::wstring wideOf(const std::string& ansi, UINT codePage = CP_ACP);
 std::string ansiOf(const std::wstring& wide, UINT codePage = CP_ACP);
 
+// The control's native window, made now if it is not yet (with its parents first).
 HWND handleOf(const TWinControl* control);
 // The spin edit's arrow buttons (its edit field is handleOf).
 HWND upDownOf(const TSpinEdit* spin);
@@ -88,14 +105,16 @@ std::wstring moduleFileName();
 
 // What the controls' files share (controls.cpp).
 HINSTANCE instance();
-// A native control of class `windowClass` inside `parent`'s window, not yet bound to its
-// control (see bind).
+// A native control of class `windowClass` inside `parent`'s window, its window not yet made
+// and the part not yet bound to its control (see bind).
 NativeControlPtr createNative(TWinControl* parent, NativeKind kind, const wchar_t* windowClass,
                               const std::string& text, DWORD style, DWORD extendedStyle = 0,
                               NativeControl* part = nullptr);
-// Ties a native control to its control: the control is found from the window, the window's
-// messages pass our code first, and it shows its parent's font.
+// Ties a native control to its control: it shows its parent's font, and once its window is
+// made the control is found from the window and the window's messages pass our code first.
 void bind(TWinControl* control);
+// Makes the form's own window (forms.cpp), with the caption, place and size given so far.
+void makeFormWindow(TForm* form);
 
 // What each family makes of its controls' messages, which pass the controls' own window
 // procedure (keys, characters, focus, timers) or their parent's (notifications) first.

@@ -118,7 +118,7 @@ void TRadioButton::SetChecked(bool checked) {
   if (checked == native.checked) return;
   if (!checked) {
     native.checked = false;
-    SendMessageW(native.hwnd, BM_SETCHECK, BST_UNCHECKED, 0);
+    SendMessageW(handleOf(this), BM_SETCHECK, BST_UNCHECKED, 0);
     return;
   }
   // This one checked and the others of its parent not; only the checked one is a tab stop,
@@ -127,10 +127,10 @@ void TRadioButton::SetChecked(bool checked) {
     NativeControl& radio = sibling->Native();
     if (radio.kind != NativeKind::RadioButton) continue;
     radio.checked = sibling == this;
-    SendMessageW(radio.hwnd, BM_SETCHECK, radio.checked ? BST_CHECKED : BST_UNCHECKED, 0);
-    const LONG_PTR style = GetWindowLongPtrW(radio.hwnd, GWL_STYLE);
-    SetWindowLongPtrW(radio.hwnd, GWL_STYLE,
-                      radio.checked ? style | WS_TABSTOP : style & ~WS_TABSTOP);
+    HWND window = handleOf(sibling);
+    SendMessageW(window, BM_SETCHECK, radio.checked ? BST_CHECKED : BST_UNCHECKED, 0);
+    const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+    SetWindowLongPtrW(window, GWL_STYLE, radio.checked ? style | WS_TABSTOP : style & ~WS_TABSTOP);
   }
   raise(OnClick, this);
   rethrowPendingFailure();
@@ -144,25 +144,28 @@ namespace {
 // The items of a COMBOBOX or LISTBOX, by the class's own messages.
 class NativeStrings final : public TStrings {
  public:
-  NativeStrings(HWND window, UINT add, UINT count, UINT length, UINT text)
-      : window_(window), add_(add), count_(count), length_(length), text_(text) {}
+  NativeStrings(const TWinControl* list, UINT add, UINT count, UINT length, UINT text)
+      : list_(list), add_(add), count_(count), length_(length), text_(text) {}
   void Add(const std::string& text) override {
     const LRESULT at =
-        SendMessageW(window_, add_, 0, reinterpret_cast<LPARAM>(wideOf(text).c_str()));
+        SendMessageW(handleOf(list_), add_, 0, reinterpret_cast<LPARAM>(wideOf(text).c_str()));
     if (at < 0) throw std::runtime_error("Unable to insert a line");
   }
-  int Count() const override { return static_cast<int>(SendMessageW(window_, count_, 0, 0)); }
+  int Count() const override {
+    return static_cast<int>(SendMessageW(handleOf(list_), count_, 0, 0));
+  }
   std::string Strings(int index) const override {
-    const LRESULT length = SendMessageW(window_, length_, static_cast<WPARAM>(index), 0);
+    HWND window = handleOf(list_);
+    const LRESULT length = SendMessageW(window, length_, static_cast<WPARAM>(index), 0);
     if (length < 0) throw std::out_of_range("List index out of bounds");
     std::wstring text(static_cast<std::size_t>(length) + 1, L'\0');
-    SendMessageW(window_, text_, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
+    SendMessageW(window, text_, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(text.data()));
     text.resize(static_cast<std::size_t>(length));
     return ansiOf(text);
   }
 
  private:
-  HWND window_;
+  const TWinControl* list_;  // its window is made when it is first needed
   UINT add_, count_, length_, text_;
 };
 
@@ -171,8 +174,8 @@ class NativeStrings final : public TStrings {
 TComboBox::TComboBox(TWinControl* parent)
     : TWinControl(parent, createNative(parent, NativeKind::ComboBox, L"COMBOBOX", "",
                                        CBS_DROPDOWNLIST | WS_VSCROLL | WS_TABSTOP)),
-      items_(std::make_unique<NativeStrings>(handleOf(this), CB_ADDSTRING, CB_GETCOUNT,
-                                             CB_GETLBTEXTLEN, CB_GETLBTEXT)) {
+      items_(std::make_unique<NativeStrings>(this, CB_ADDSTRING, CB_GETCOUNT, CB_GETLBTEXTLEN,
+                                             CB_GETLBTEXT)) {
   bind(this);
   SetTabStop(true);
 }
@@ -190,8 +193,8 @@ void TComboBox::SetDropDownCount(int count) {
 TListBox::TListBox(TWinControl* parent)
     : TWinControl(parent, createNative(parent, NativeKind::ListBox, L"LISTBOX", "",
                                        LBS_NOINTEGRALHEIGHT | WS_TABSTOP, WS_EX_CLIENTEDGE)),
-      items_(std::make_unique<NativeStrings>(handleOf(this), LB_ADDSTRING, LB_GETCOUNT,
-                                             LB_GETTEXTLEN, LB_GETTEXT)) {
+      items_(std::make_unique<NativeStrings>(this, LB_ADDSTRING, LB_GETCOUNT, LB_GETTEXTLEN,
+                                             LB_GETTEXT)) {
   bind(this);
   SetTabStop(true);
 }

@@ -18,6 +18,8 @@
 #include "vcl/control_rules.h"
 #include "vcl/dispatch.h"
 #include "vcl/forms.h"
+#include "vcl/spin.h"
+#include "vcl/stdctrls.h"
 #include "vcl/win32/native.h"
 
 namespace quorvane::vcl {
@@ -140,6 +142,49 @@ TEST_F(Win32ControlTest, AFailureEscapingAHandlerIsReportedOnceAndTheNextEventIs
 
 TEST_F(Win32ControlTest, AFailureOfAClickRaisedFromCodeEndsTheHandlerThatRaisedIt) {
   rules::aFailureOfAClickRaisedFromCodeEndsTheHandlerThatRaisedIt(*this);
+}
+
+// A control's window is made late: where the control is placed, with the font its parent shows
+// by then (set after the control was made), inside its parent's window; a control never placed
+// is made, in its parent, before the form shows; and a spin edit's arrows stand beside its field.
+TEST(Win32NativeWindows, AreMadeWhereTheyStandWithTheirParentsFontBeforeTheFormShows) {
+  TForm form;
+  form.SetClientSize(240, 120);
+  auto* group = new TGroupBox(&form, "Group");
+  auto* button = new TButton(group, "Go");
+  auto* unplaced = new TCheckBox(group, "Never placed");
+  auto* spin = new TSpinEdit(group);
+  form.SetFont("Arial", 13);
+  group->SetBounds(8, 8, 200, 100);
+  button->SetBounds(10, 20, 60, 20);
+  spin->SetBounds(10, 50, 57, 22);
+  const auto boundsIn = [](HWND window, HWND parent) {
+    RECT bounds;
+    GetWindowRect(window, &bounds);
+    MapWindowPoints(HWND_DESKTOP, parent, reinterpret_cast<POINT*>(&bounds), 2);
+    return std::vector<LONG>{bounds.left, bounds.top, bounds.right, bounds.bottom};
+  };
+  const NativeControl& scale = form.Native();
+  const auto at = [&scale](int pixels) { return static_cast<LONG>(scale.scaled(pixels)); };
+  const auto fontOf = [](const TWinControl* control) {
+    return reinterpret_cast<HFONT>(SendMessageW(handleOf(control), WM_GETFONT, 0, 0));
+  };
+  const HFONT formFont = form.Native().font;
+  ASSERT_NE(formFont, nullptr);
+  EXPECT_EQ(boundsIn(handleOf(button), handleOf(group)),
+            (std::vector<LONG>{at(10), at(20), at(70), at(40)}));
+  EXPECT_EQ(fontOf(button), formFont);
+  EXPECT_EQ(unplaced->Native().hwnd, nullptr) << "made before it was needed";
+  const HWND arrows = win32::upDownOf(spin);
+  EXPECT_EQ(boundsIn(handleOf(spin), handleOf(group))[2], boundsIn(arrows, handleOf(group))[0]);
+  EXPECT_EQ(boundsIn(arrows, handleOf(group))[2], at(67));
+
+  form.Show();
+  ASSERT_NE(unplaced->Native().hwnd, nullptr) << "not made when the form showed";
+  EXPECT_EQ(GetParent(unplaced->Native().hwnd), handleOf(group));
+  EXPECT_EQ(fontOf(unplaced), formFont);
+  EXPECT_TRUE(IsWindowVisible(handleOf(button)));
+  EXPECT_EQ(form.Caption(), "");
 }
 
 }  // namespace
