@@ -103,16 +103,18 @@ bool lacksDisplay(const Options& options, const char* qpaPlatform, const char* d
 std::string helpText(const std::string& program) {
   return "Usage: " + program +
          " [options]\n"
-         "Sets the research state and cash of every player in a saved game. Started without an\n"
-         "option, the saves lie in the parent of the working folder and the name lists in it.\n"
+         "Sets the research state and cash of every player in a saved game. Started\n"
+         "without an option, the saves lie in the parent of the working folder and the\n"
+         "name lists in it.\n"
          "\n"
          "Options:\n"
          "  -h, --help        Displays help on commandline options.\n"
          "  -v, --version     Displays version information.\n"
-         "  --game-dir <DIR>  Start as if from DIR's tool folder: the saves in DIR, the name\n"
-         "                    lists in DIR/quorvane when they are there, else the installed\n"
-         "                    ones.\n"
-         "  --choose-game     Ask for the game's folder first, then go on as with --game-dir.\n";
+         "  --game-dir <DIR>  Start as if from DIR's tool folder: the saves in DIR, the\n"
+         "                    name lists in DIR/quorvane when they are there, else the\n"
+         "                    installed ones.\n"
+         "  --choose-game     Ask for the game's folder first, then go on as with\n"
+         "                    --game-dir.\n";
 }
 
 std::string versionText(const std::string& program) {

@@ -12,6 +12,11 @@ quorvane=$1 cli=$2 demo=$3 names=$4
 # --help and --version answer without any display.
 help=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$quorvane" --help)
 grep -q -- '--game-dir <DIR>' <<<"$help"
+# It fits an 80-column terminal.
+if awk 'length($0) > 80 {wide = 1} END {exit !wide}' <<<"$help"; then
+  echo "quorvane --help has lines wider than 80 columns" >&2
+  exit 1
+fi
 version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$quorvane" --version)
 grep -q '^quorvane [0-9]' <<<"$version"
 # The toolkit's options before --help leave it to be answered, display or none.
@@ -33,6 +38,14 @@ for platform in "" "QT_QPA_PLATFORM=xcb" "-platform xcb"; do
     exit 1
   fi
 done
+# A display that cannot be reached: one line that names it and exit status 1, where the
+# toolkit alone would abort.
+status=0
+said=$(env -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM DISPLAY=:65000 "$quorvane" 2>&1) || status=$?
+if [ "$status" -ne 1 ] || [ "$said" != "quorvane: cannot open the display :65000" ]; then
+  echo "quorvane on a display that is not there: exit $status, said: $said" >&2
+  exit 1
+fi
 # A wrong command line is told in one line and a pointer to --help, exit status 2.
 for wrong in --frobnicate "--game-dir" "--game-dir=" extra; do
   status=0

@@ -27,6 +27,10 @@
 #include <QWidget>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "vcl/backend_access.h"
@@ -57,12 +61,37 @@ void setApplicationIcon() {
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(pixels.copy())));
 }
 
+// While the toolkit starts: a display it cannot reach ends the program with one line and exit
+// status 1, where the toolkit would abort, advising to reinstall the program.
+QtMessageHandler toolkitMessages = nullptr;
+std::string startingProgram;
+void startupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
+  static QString unreachable;
+  static const QString noConnection = QStringLiteral("could not connect to display");
+  if (message.startsWith(noConnection)) {
+    unreachable = message.mid(noConnection.size()).trimmed();
+    return;
+  }
+  if (!unreachable.isEmpty()) {  // what follows is the toolkit giving up: only the one line
+    if (type != QtFatalMsg) return;
+    std::fprintf(stderr, "%s: cannot open the display %s\n", startingProgram.c_str(),
+                 unreachable.toLocal8Bit().constData());
+    std::fflush(stderr);
+    std::_Exit(1);
+  }
+  toolkitMessages(type, context, message);
+}
+
 }  // namespace
 
 std::shared_ptr<void> InitializePlatform(int& argc, char** argv) {
   std::shared_ptr<QApplication> application;
-  if (QCoreApplication::instance() == nullptr)
+  if (QCoreApplication::instance() == nullptr) {
+    startingProgram = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "quorvane";
+    toolkitMessages = qInstallMessageHandler(startupMessages);
     application = std::make_shared<QApplication>(argc, argv);
+    qInstallMessageHandler(toolkitMessages);
+  }
   setApplicationIcon();
   return application;
 }
