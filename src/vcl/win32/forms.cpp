@@ -241,12 +241,6 @@ void makeFormWindow(TForm* form) {
 
 }  // namespace win32
 
-namespace {
-void makeEveryWindow(const std::vector<std::unique_ptr<TWinControl>>& controls) {
-  for (const std::unique_ptr<TWinControl>& control : controls) handleOf(control.get());
-}
-}  // namespace
-
 TForm::TForm() : TWinControl(nullptr, nullptr) {
   form_ = this;
   SetNative(NativeControlPtr(new FormPart));
@@ -298,7 +292,7 @@ void TForm::SetClientSize(int width, int height) {
 
 void TForm::Show() {
   // Every control's window made before the form shows, in the order the controls were made.
-  makeEveryWindow(owned_);
+  for (const std::unique_ptr<TWinControl>& control : owned_) handleOf(control.get());
   HWND window = handleOf(this);
   // All of the window on its screen: the design position where it fits, else the nearest.
   RECT frame;

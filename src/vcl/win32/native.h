@@ -35,7 +35,7 @@ struct NativeControl {
   // Pixels at 96 dpi to the pixels of the monitor the window is on.
   int scaled(int designPixels) const { return MulDiv(designPixels, dpi, 96); }
   // The window's bounds at its making, in its parent's pixels: the design's, scaled.
-  virtual RECT boundsToMake() const;
+  RECT boundsToMake() const;
   // What follows the window's making, once it is bound to `control` (the spin edit's arrows).
   virtual void made(TWinControl* /*control*/) {}
 

@@ -49,22 +49,14 @@ struct SpinPart final : NativeControl {
   // The arrows stand at the field's right edge, inside the bounds, as wide as the system's at
   // 96 dpi and scaled with the field.
   void place(int left, int top, int width, int height) override {
-    const RECT field = fieldBounds(left, top, width, height);
-    MoveWindow(hwnd, field.left, field.top, field.right - field.left, field.bottom - field.top,
+    const int right = scaled(left) + scaled(width);
+    const int arrows = std::min(scaled(kArrowsWidth), scaled(width));
+    MoveWindow(hwnd, scaled(left), scaled(top), right - arrows - scaled(left), scaled(height),
                TRUE);
-    MoveWindow(upDown, field.right, field.top, scaled(left) + scaled(width) - field.right,
-               field.bottom - field.top, TRUE);
-  }
-  RECT boundsToMake() const override {
-    return fieldBounds(design.Left, design.Top, design.Width(), design.Height());
+    MoveWindow(upDown, right - arrows, scaled(top), arrows, scaled(height), TRUE);
   }
   // The arrows, made beside the field once it is, and tied to it.
   void made(TWinControl* control) override;
-  RECT fieldBounds(int left, int top, int width, int height) const {
-    const int right = scaled(left) + scaled(width);
-    const int arrows = std::min(scaled(kArrowsWidth), scaled(width));
-    return {scaled(left), scaled(top), right - arrows, scaled(top) + scaled(height)};
-  }
   static constexpr int kArrowsWidth = 16;
   HWND upDown = nullptr;
   WNDPROC upDownOwn = nullptr;  // the up-down's own procedure
@@ -165,19 +157,16 @@ TSpinEdit::TSpinEdit(TWinControl* parent)
 void SpinPart::made(TWinControl* control) {
   // Aligned to the right, the arrows draw the field's border as their own; where they stand is
   // place's to say, at every scale.
-  const RECT field = boundsToMake();
-  const int right = scaled(design.Left) + scaled(design.Width());
-  upDown = CreateWindowExW(0, UPDOWN_CLASSW, L"", WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT,
-                           field.right, field.top, right - field.right, field.bottom - field.top,
-                           GetParent(hwnd), nullptr, instance(), nullptr);
+  upDown = CreateWindowExW(0, UPDOWN_CLASSW, L"", WS_CHILD | WS_VISIBLE | UDS_ALIGNRIGHT, 0, 0, 0,
+                           0, GetParent(hwnd), nullptr, instance(), nullptr);
   if (upDown == nullptr) throw std::runtime_error("Error creating window");
   SendMessageW(upDown, UDM_SETBUDDY, reinterpret_cast<WPARAM>(hwnd), 0);
   SendMessageW(upDown, UDM_SETRANGE32, 0, 2 * kUpDownRest);
   SendMessageW(upDown, UDM_SETPOS32, 0, kUpDownRest);
   win32::registerWindow(upDown, control);
   upDownOwn = win32::subclass(upDown, upDownProc);
-  // Taking its buddy, the up-down aligned itself to the field and narrowed it: both go back to
-  // where the design puts them.
+  // Taking its buddy, the up-down aligned itself to the field and narrowed it: both go where
+  // the design puts them.
   place(design.Left, design.Top, design.Width(), design.Height());
 }
 

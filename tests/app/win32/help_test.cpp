@@ -17,6 +17,7 @@
 
 #include "app/options.h"
 #include "support/win32_input.h"
+#include "vcl/win32/native.h"
 
 namespace quorvane::app {
 namespace {
@@ -25,11 +26,7 @@ using testing::input::messageOf;
 using testing::input::textOf;
 
 std::wstring wide(const std::string& utf8) {
-  std::wstring text(utf8.size(), L'\0');
-  text.resize(static_cast<std::size_t>(
-      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(),
-                          static_cast<int>(text.size()))));
-  return text;
+  return vcl::win32::wideOf(utf8, CP_UTF8);
 }
 
 // The texts' lines, without the line breaks the console and the box each show in their way.
