@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# The layers hold: the save format, the catalogue, the command line and the file layer's
-# portable part include no header of the system (only the file layer's backends do); neither
+# The layers hold: the code page, the save format, the catalogue, the command line and the file
+# layer's portable part include no header of the system (only the file layer's backends do); the
+# code page stands below everything and includes nothing of ours; neither
 # the command line nor the core takes anything from the window; the arrows between the core's
 # layers point one way (catalogue -> save for the tree's sizes, both -> fileio); above the class library's
 # backends nothing sees Qt or Win32, and each backend sees its own toolkit only.
@@ -10,8 +11,12 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 
 status=0
 system='#include <(fcntl|unistd|windows|shellapi|signal|poll|grp|pwd|dirent|sys/[a-z_]+)\.h>'
-if grep -rEn "$system" src/save src/catalogue src/cli src/fileio/*.h src/fileio/*.cpp; then
+if grep -rEn "$system" src/text src/save src/catalogue src/cli src/fileio/*.h src/fileio/*.cpp; then
   echo "check_layers: a system header above the file layer's backends (above)" >&2
+  status=1
+fi
+if grep -rEn '#include "[a-z]+/' src/text | grep -v '#include "text/'; then
+  echo "check_layers: the code page includes a layer of ours (above)" >&2
   status=1
 fi
 if grep -rEn '#include "(ui|vcl|app)/' src/save src/catalogue src/cli src/fileio; then

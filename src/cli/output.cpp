@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include "text/cp1252.h"
+
 namespace quorvane::cli {
 
 EOutputError::EOutputError(int err)
@@ -69,15 +71,6 @@ void writeRuns(Output& out, std::string_view piece, Escape escape) {
   }
 }
 
-// The characters of bytes 0x80 to 0x9F in code page 1252; U+FFFD for the five it leaves
-// undefined. The other bytes are the Latin-1 characters of the same value.
-constexpr char16_t kCp1252High[32] = {
-    0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80..87
-    0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,  // 88..8F
-    0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90..97
-    0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0xFFFD, 0x017E, 0x0178,  // 98..9F
-};
-
 }  // namespace
 
 void writeEscaped(Output& out, std::string_view piece) {
@@ -104,7 +97,7 @@ void writeJsonEscaped(Output& out, std::string_view piece) {
       out.write(std::string_view(escaped, 6));
       return;
     }
-    const char32_t code = byte >= 0x80 && byte <= 0x9F ? kCp1252High[byte - 0x80] : byte;
+    const char32_t code = text::charOfCp1252(byte);
     if (code < 0x800) {
       const char utf8[] = {static_cast<char>(0xC0 | (code >> 6)),
                            static_cast<char>(0x80 | (code & 0x3F))};

@@ -12,23 +12,23 @@
 #include <QWidget>
 #include <map>
 
+#include "text/cp1252.h"
 #include "vcl/forms.h"
 #include "vcl/qt/native.h"
-#include "vcl/text.h"
 
 namespace quorvane::vcl {
 
 namespace qt {
 
 QString toQString(const std::string& text) {
-  const std::u16string utf16 = utf16FromCp1252(text);
+  const std::u16string utf16 = text::utf16FromCp1252(text);
   return QString(reinterpret_cast<const QChar*>(utf16.data()),
                  static_cast<qsizetype>(utf16.size()));
 }
 
 std::string fromQString(const QString& text) {
-  return cp1252FromUtf16(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
-                                        static_cast<std::size_t>(text.size())));
+  return text::cp1252FromUtf16(std::u16string(reinterpret_cast<const char16_t*>(text.utf16()),
+                                              static_cast<std::size_t>(text.size())));
 }
 
 QWidget* widgetOf(const TWinControl* control) {

@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "vcl/text.h"
+#include "text/cp1252.h"
 
-namespace quorvane::vcl {
+namespace quorvane::text {
 
 namespace {
 
-// Bytes 0x80 to 0x9F of code page 1252; the other bytes are the Latin-1 code points of the
-// same value.
-constexpr char16_t kCp1252High[32] = {
+// Bytes 0x80 to 0x9F; the other bytes are the Latin-1 characters of the same value.
+constexpr char16_t kHigh[32] = {
     0x20AC, 0xFFFD, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,  // 80..87
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0xFFFD, 0x017D, 0xFFFD,  // 88..8F
     0xFFFD, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,  // 90..97
@@ -16,11 +15,14 @@ constexpr char16_t kCp1252High[32] = {
 
 }  // namespace
 
+char16_t charOfCp1252(unsigned char byte) {
+  return byte >= 0x80 && byte <= 0x9F ? kHigh[byte - 0x80] : char16_t{byte};
+}
+
 std::u16string utf16FromCp1252(const std::string& text) {
   std::u16string out(text.size(), u'\0');
   for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(text[i]);
-    out[i] = byte >= 0x80 && byte <= 0x9F ? kCp1252High[byte - 0x80] : char16_t{byte};
+    out[i] = charOfCp1252(static_cast<unsigned char>(text[i]));
   }
   return out;
 }
@@ -32,9 +34,9 @@ std::string cp1252FromUtf16(const std::u16string& text) {
     char byte = '?';
     if (code < 0x80 || (code >= 0xA0 && code <= 0xFF)) {
       byte = static_cast<char>(code);
-    } else {
+    } else if (code != 0xFFFD) {
       for (int i = 0; i < 32; ++i) {
-        if (kCp1252High[i] == code && code != 0xFFFD) byte = static_cast<char>(0x80 + i);
+        if (kHigh[i] == code) byte = static_cast<char>(0x80 + i);
       }
     }
     out += byte;
@@ -42,4 +44,4 @@ std::string cp1252FromUtf16(const std::u16string& text) {
   return out;
 }
 
-}  // namespace quorvane::vcl
+}  // namespace quorvane::text
