@@ -12,15 +12,9 @@ namespace quorvane::save {
 
 using fileio::EInOutError;
 
-std::optional<fs::path> slotPath(int itemIndex, const fs::path& gameDir) {
-  if (itemIndex < 0 || itemIndex >= kSlotCount) return std::nullopt;
-  return gameDir / ("save" + std::to_string(itemIndex + 1) + ".gam");
-}
-
 std::optional<fs::path> savePath(int slot, const fs::path& gameDir) {
-  std::optional<fs::path> path = slotPath(slot - 1, gameDir);
-  if (path) path = fileio::resolveNameIgnoringCase(*path);
-  return path;
+  if (slot < 1 || slot > kSlotCount) return std::nullopt;
+  return fileio::resolveNameIgnoringCase(gameDir / ("save" + std::to_string(slot) + ".gam"));
 }
 
 SaveFile SaveFile::open(const std::optional<fs::path>& path, SaveImage& image,

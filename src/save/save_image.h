@@ -61,10 +61,6 @@ inline void setCash(SaveImage& image, int player, std::uint16_t value) {
 
 inline constexpr int kSlotCount = 10;
 
-// The save file of a slot chooser item: index 0..9 names saveN.gam (N = index + 1) in
-// `gameDir`; -1 (no slot chosen) or any other index gives no path.
-std::optional<std::filesystem::path> slotPath(int itemIndex, const std::filesystem::path& gameDir);
-
 // The save of slot 1..10 in `gameDir` under the name it is found by: saveN.gam, or a name that
 // differs from it only in case (SAVE3.GAM); none for any other slot.
 std::optional<std::filesystem::path> savePath(int slot, const std::filesystem::path& gameDir);

@@ -29,14 +29,13 @@ TEST(SaveLayout, OffsetsAndLittleEndianCash) {
   }
 }
 
-TEST(SaveSlots, ItemIndexNamesSaveFileInTheGameFolder) {
-  for (int index = 0; index < 10; ++index) {
-    EXPECT_EQ(slotPath(index, ".."),
-              fs::path("..") / ("save" + std::to_string(index + 1) + ".gam"));
+TEST(SaveSlots, SlotNamesSaveFileInTheGameFolder) {
+  for (int slot = 1; slot <= 10; ++slot) {
+    EXPECT_EQ(savePath(slot, ".."), fs::path("..") / ("save" + std::to_string(slot) + ".gam"));
   }
-  EXPECT_EQ(slotPath(9, "..")->filename(), "save10.gam");  // "Auto Save"
-  EXPECT_FALSE(slotPath(-1, ".."));
-  EXPECT_FALSE(slotPath(10, ".."));
+  EXPECT_EQ(savePath(10, "..")->filename(), "save10.gam");  // "Auto Save"
+  EXPECT_FALSE(savePath(0, ".."));
+  EXPECT_FALSE(savePath(11, ".."));
 }
 
 TEST_F(SaveFileTest, ReadFillsTheImageAndWriteBringsItBackByteForByte) {

@@ -21,7 +21,7 @@ namespace {
 
 TEST_F(SaveFileTest, SaveOfAnyCaseIsFoundAndWrittenBack) {
   writeBytes(dir / "SAVE3.GAM", makeSave(1));
-  const fs::path path = resolveNameIgnoringCase(*slotPath(2, dir.path()));
+  const fs::path path = *savePath(3, dir.path());
   EXPECT_EQ(path, dir / "SAVE3.GAM");
   SaveFile save = SaveFile::openAndRead(path, *image);
   (*image)[0] = 0x42;
