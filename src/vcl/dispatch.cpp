@@ -21,13 +21,7 @@ BeepHandler& beepHandler() {
   return handler;
 }
 
-int dispatchDepth = 0;
-std::exception_ptr pendingFailure;
-
 void report(const std::exception_ptr& failure) noexcept {
-  // The report may run a loop of its own (a message box); handlers that run meanwhile are
-  // dispatched afresh.
-  const int depth = std::exchange(dispatchDepth, 0);
   try {
     try {
       std::rethrow_exception(failure);
@@ -48,7 +42,6 @@ void report(const std::exception_ptr& failure) noexcept {
   } catch (...) {
     // A failing report has nowhere left to go.
   }
-  dispatchDepth = depth;
 }
 
 }  // namespace
@@ -58,28 +51,19 @@ void setFailureHandler(FailureHandler handler) {
 }
 
 void dispatch(const std::function<void()>& handler) noexcept {
-  std::exception_ptr failure;
-  ++dispatchDepth;
   try {
     handler();
   } catch (...) {
-    failure = std::current_exception();
+    report(std::current_exception());
   }
-  --dispatchDepth;
-  if (!failure) return;
-  if (dispatchDepth > 0) {
-    pendingFailure = failure;
-  } else {
-    report(failure);
-  }
-}
-
-void rethrowPendingFailure() {
-  if (pendingFailure) std::rethrow_exception(std::exchange(pendingFailure, nullptr));
 }
 
 void raise(const TNotifyEvent& event, TObject* sender) noexcept {
   if (event) dispatch([&] { event(sender); });
+}
+
+void raiseFromCode(const TNotifyEvent& event, TObject* sender) {
+  if (event) event(sender);
 }
 
 void Beep() {

@@ -15,15 +15,18 @@ void setFailureHandler(FailureHandler handler);
 
 // Runs tool code on behalf of the toolkit. Every callback of the toolkit enters the tool's code
 // through here, so that no exception crosses the toolkit: a failure ends the handler and is
-// reported, and the event loop goes on. An event raised by the tool's own code while a handler runs
-// (checking a radio button from code raises its click) belongs to that handler: its failure is kept
-// and thrown again by rethrowPendingFailure() once the toolkit has returned to the code that caused
-// the event, so that it ends the outer handler as if that had called the inner one directly.
+// reported, and the event loop goes on.
 void dispatch(const std::function<void()>& handler) noexcept;
-void rethrowPendingFailure();
 
-// Raises `event` with `sender`, if it is bound.
+// Raises `event` with `sender`, if it is bound, for something the user did.
 void raise(const TNotifyEvent& event, TObject* sender) noexcept;
+
+// Raises `event` with `sender`, if it is bound, for a change the tool's own code made (checking
+// a radio button from code raises its click). The handler runs right here, as if that code had
+// called it, so that a failure passes on to the code that made the change and ends the handler
+// that made it. Every setter that raises an event goes through here, with the toolkit's own
+// signal for the change kept silent, so that no toolkit frame stands between the two.
+void raiseFromCode(const TNotifyEvent& event, TObject* sender);
 
 // The system's warning sound for refused input. Tests may replace it to observe it.
 void Beep();

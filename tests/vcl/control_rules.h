@@ -246,4 +246,36 @@ void aFailureOfAClickRaisedFromCodeEndsTheHandlerThatRaisedIt(T& t) {
   EXPECT_TRUE(form.Radio[0]->Checked());
 }
 
+// A failure of a click raised from code inside another click raised from code reaches the
+// handler that made the outer change, as a direct call's would: that handler may catch it, and
+// nothing is left over for a later event.
+template <typename T>
+void aFailureOfANestedClickReachesTheHandlerThatCausedIt(T& t) {
+  cases::ControlsForm& form = t.form;
+  form.Radio[2]->OnClick = [](TObject*) { throw std::runtime_error(cases::kRadioFailure); };
+  form.Radio[0]->OnClick = [&](TObject*) { form.Radio[2]->SetChecked(true); };
+  std::vector<std::string> caught;
+  form.Button->OnClick = [&](TObject*) {
+    try {
+      form.Radio[0]->SetChecked(true);
+    } catch (const std::runtime_error& e) {
+      caught.emplace_back(e.what());
+    }
+  };
+  t.click(form.Button);
+  EXPECT_EQ(caught, std::vector<std::string>{cases::kRadioFailure});
+  EXPECT_TRUE(t.failures.empty());
+  EXPECT_TRUE(form.Radio[2]->Checked());
+  // Nothing was kept back: an unrelated click from code raises only its own handler.
+  form.Radio[2]->OnClick = nullptr;
+  int clicks = 0;
+  form.Radio[1]->OnClick = [&](TObject*) { ++clicks; };
+  form.Radio[1]->SetChecked(true);
+  EXPECT_EQ(clicks, 1);
+  t.click(form.Button);
+  EXPECT_EQ(caught.size(), 1u);
+  EXPECT_TRUE(t.failures.empty());
+  EXPECT_TRUE(form.Radio[2]->Checked());
+}
+
 }  // namespace quorvane::vcl::rules

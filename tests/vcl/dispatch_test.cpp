@@ -14,5 +14,9 @@ TEST_F(DispatchTest, AFailureOfAClickRaisedFromCodeEndsTheHandlerThatRaisedIt) {
   rules::aFailureOfAClickRaisedFromCodeEndsTheHandlerThatRaisedIt(*this);
 }
 
+TEST_F(DispatchTest, AFailureOfANestedClickReachesTheHandlerThatCausedIt) {
+  rules::aFailureOfANestedClickReachesTheHandlerThatCausedIt(*this);
+}
+
 }  // namespace
 }  // namespace quorvane::vcl

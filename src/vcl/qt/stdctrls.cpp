@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QSignalBlocker>
 #include <QWheelEvent>
 #include <QWidget>
 #include <algorithm>
@@ -196,7 +197,8 @@ TRadioButton::TRadioButton(TWinControl* parent, const std::string& caption)
   radio->setText(toQString(caption));
   radio->setAutoExclusive(true);
   // toggled(true) comes once the others are unchecked, and only on a real change, so that
-  // choosing the checked radio button raises nothing.
+  // choosing the checked radio button raises nothing. SetChecked keeps it silent and raises the
+  // click itself.
   QObject::connect(radio, &QRadioButton::toggled, radio, [this](bool checked) {
     if (checked) raise(OnClick, this);
   });
@@ -212,8 +214,12 @@ bool TRadioButton::Checked() const {
 void TRadioButton::SetChecked(bool checked) {
   QRadioButton* radio = radioOf(this);
   if (checked) {
-    radio->setChecked(true);  // raises OnClick, synchronously, if it was unchecked
-    rethrowPendingFailure();
+    if (radio->isChecked()) return;
+    {
+      const QSignalBlocker silent(radio);
+      radio->setChecked(true);  // unchecks the others of its parent
+    }
+    raiseFromCode(OnClick, this);
   } else if (radio->isChecked()) {
     // Qt keeps the checked button of an exclusive set checked; unchecking from code is allowed
     // here, without events.

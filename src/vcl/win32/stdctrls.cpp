@@ -132,8 +132,7 @@ void TRadioButton::SetChecked(bool checked) {
     const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
     SetWindowLongPtrW(window, GWL_STYLE, radio.checked ? style | WS_TABSTOP : style & ~WS_TABSTOP);
   }
-  raise(OnClick, this);
-  rethrowPendingFailure();
+  raiseFromCode(OnClick, this);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -144,6 +144,10 @@ TEST_F(Win32ControlTest, AFailureOfAClickRaisedFromCodeEndsTheHandlerThatRaisedI
   rules::aFailureOfAClickRaisedFromCodeEndsTheHandlerThatRaisedIt(*this);
 }
 
+TEST_F(Win32ControlTest, AFailureOfANestedClickReachesTheHandlerThatCausedIt) {
+  rules::aFailureOfANestedClickReachesTheHandlerThatCausedIt(*this);
+}
+
 // A control's window is made late: where the control is placed, with the font its parent shows
 // by then (set after the control was made), inside its parent's window; a control never placed
 // is made, in its parent, before the form shows; and a spin edit's arrows stand beside its field.
