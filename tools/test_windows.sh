@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # The Windows build: installs what is missing (the mingw-w64 cross compiler, Wine, GoogleTest's
-# sources, a virtual display), builds quorvane.exe, quorvane-cli.exe and the tests for
-# Windows with warnings as errors, runs the tests under Wine on the virtual display (the window
-# tests drive real windows), then compares what quorvane-cli.exe and quorvane.exe write with
+# sources, a virtual display, makensis), builds quorvane.exe, quorvane-cli.exe, the installer
+# and the tests for Windows with warnings as errors, runs the tests under Wine on the virtual
+# display (the window tests drive real windows, the installer's its pages), then compares what quorvane-cli.exe and quorvane.exe write with
 # what the Linux build writes.
 # The path is worked out at run time; this names the file for shellcheck.
 # shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-QUORVANE_PACKAGES=(cmake ninja-build g++ g++-mingw-w64-x86-64-posix wine64 googletest
+QUORVANE_PACKAGES=(cmake ninja-build g++ g++-mingw-w64-x86-64-posix wine64 googletest nsis
   xvfb xauth xdotool)
 # Its arguments are extra packages, not this script's; none are needed here.
 # shellcheck disable=SC2119

@@ -4,8 +4,8 @@
 ; DIR holds quorvane.exe, quorvane-cli.exe, tech.txt, techfields.txt, README.txt, LICENSE.txt
 ; and quorvane.ico.
 ; It installs for the user alone, without administrator rights, into
-; %LOCALAPPDATA%\Programs\Quorvane; asks for the game's folder (one that holds save1.gam to
-; save10.gam); makes the Start menu entry "Quorvane", which opens the window on that folder;
+; %LOCALAPPDATA%\Programs\Quorvane; asks for the game's folder (one that holds at least one of
+; save1.gam to save10.gam); makes the Start menu entry "Quorvane", which opens the window on that folder;
 ; and lists its uninstaller among the installed programs. Silent: /S, with /GAMEDIR=DIR for
 ; the game's folder (without it the entry asks for the folder at each start) and /D=DIR for
 ; the installation folder.
@@ -53,13 +53,15 @@ Page custom GamePageShow GamePageLeave
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
 
-; Sets $0 to the first of save1.gam to save10.gam that $1 lacks, or to "" when it holds them
-; all (the file system finds a name in any case).
-Function FindMissingSave
+; Sets $0 to "1" when the folder $1 holds a saved game, else to "": at least one of save1.gam
+; to save10.gam, in any case (the file system finds a name in any case), as a file and not as a
+; folder. The same rule as the program's own when it is asked for the game's folder.
+Function HoldsASave
   StrCpy $0 ""
   ${For} $2 1 10
-    ${IfNot} ${FileExists} "$1\save$2.gam"
-      StrCpy $0 "save$2.gam"
+    ${If} ${FileExists} "$1\save$2.gam"
+    ${AndIfNot} ${FileExists} "$1\save$2.gam\*.*"
+      StrCpy $0 "1"
       ${Break}
     ${EndIf}
   ${Next}
@@ -100,8 +102,8 @@ Function .onInit
   ${If} ${Silent}
   ${AndIf} $GameDir != ""
     StrCpy $1 $GameDir
-    Call FindMissingSave
-    ${If} $0 != ""
+    Call HoldsASave
+    ${If} $0 == ""
       ; Exit code 2: the folder given is not a game's.
       SetErrorLevel 2
       Quit
@@ -149,10 +151,10 @@ Function GamePageLeave
     ${NSD_SetText} $GameDirNote "Choose the game's folder first."
     Abort
   ${EndIf}
-  Call FindMissingSave
-  ${If} $0 != ""
-    ${NSD_SetText} $GameDirNote "This folder is not the game's: it holds no $0. The game's \
-folder holds its saves, save1.gam to save10.gam."
+  Call HoldsASave
+  ${If} $0 == ""
+    ${NSD_SetText} $GameDirNote "This folder holds no saved game (save1.gam to save10.gam). \
+Choose the folder that holds the game's saves."
     Abort
   ${EndIf}
   StrCpy $GameDir $1

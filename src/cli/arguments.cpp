@@ -11,7 +11,7 @@ constexpr std::size_t kHelpColumn = 30;
 constexpr std::size_t kLineWidth = 80;
 
 bool asksForHelp(std::string_view word) {
-  return word == "-h" || word == "--help";
+  return word == "-h" || word == "--help" || asksForHelpTheWindowsWay(word);
 }
 
 // Whether a line may break at the space at `at`: any space of a text; in a usage line only one
@@ -54,6 +54,16 @@ void appendOptionLine(std::string& text, std::string_view left, std::string_view
 }
 
 }  // namespace
+
+bool asksForHelpTheWindowsWay(std::string_view word) {
+#ifdef _WIN32
+  return word == "/?";
+#else
+  // A word of a POSIX command line that starts with / is a path.
+  (void)word;
+  return false;
+#endif
+}
 
 std::size_t CommandWords::indexOf(std::string_view option) const {
   const auto& options = command_->options;

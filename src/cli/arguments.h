@@ -60,10 +60,13 @@ class CommandWords {
   std::vector<std::optional<std::string>> values_;  // one per option of the command, flags as ""
 };
 
+// Whether a word is Windows' way to ask for help, "/?" (on Windows only).
+bool asksForHelpTheWindowsWay(std::string_view word);
+
 // Reads the words after the command's name. Nothing when they ask for the command's help
-// (-h or --help); throws UsageError for an unknown option, an argument no option takes, an
-// option given twice, an option without its value, a flag with one. "--" ends the options:
-// every word after it is an argument, which no command takes.
+// (-h, --help, and /? on Windows); throws UsageError for an unknown option, an argument no option
+// takes, an option given twice, an option without its value, a flag with one. "--" ends the
+// options: every word after it is an argument, which no command takes.
 std::optional<CommandWords> readCommandWords(const CommandSpec& command, std::string program,
                                              std::span<const std::string> words);
 

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <exception>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -46,6 +47,25 @@ int usageError(const cli::UsageError& error) {
 constexpr std::string_view kSummary =
     "quorvane-cli: edits the research state and cash of the players in a saved game.";
 
+// Why a file step found no path to `file` (I/O error 3): the first folder on the way that is
+// not there, or that is a file; nothing when every folder on the way is one.
+std::string missingFolderOn(const std::filesystem::path& file) {
+  std::vector<std::filesystem::path> folders;
+  for (std::filesystem::path folder = file.parent_path(); folder.has_relative_path();
+       folder = folder.parent_path()) {
+    folders.push_back(folder);
+  }
+  for (auto folder = folders.rbegin(); folder != folders.rend(); ++folder) {
+    std::error_code ec;
+    const std::filesystem::file_status status = std::filesystem::status(*folder, ec);
+    if (!std::filesystem::exists(status)) {
+      return "the folder " + fileio::utf8Of(*folder) + " does not exist";
+    }
+    if (!std::filesystem::is_directory(status)) return fileio::utf8Of(*folder) + " is not a folder";
+  }
+  return "";
+}
+
 // Runs one command on its words; its exit status.
 int runCommand(cli::Command& command, std::span<const std::string> words) {
   const std::optional<cli::CommandWords> read =
@@ -70,7 +90,10 @@ int runCommand(cli::Command& command, std::span<const std::string> words) {
     const auto* io = dynamic_cast<const fileio::EInOutError*>(&e);
     if (io && !io->Path().empty()) file = io->Path();
     // A code the text gives only as its number gets a few words on what it means.
-    const std::string reason = io ? fileio::ioErrorReason(io->ErrorCode()) : "";
+    const std::string reason = !io ? ""
+                               : io->ErrorCode() == fileio::kErrorPathNotFound && !file.empty()
+                                   ? missingFolderOn(file)
+                                   : fileio::ioErrorReason(io->ErrorCode());
     printError("quorvane-cli: " + (file.empty() ? "" : fileio::utf8Of(file) + ": ") + e.what() +
                "." + (reason.empty() ? "" : " (" + reason + ")") + "\n");
     return kExitFailure;
@@ -98,7 +121,8 @@ int quorvane::cli::runCommandLine(int argc, char** argv) {
       throw UsageError{program, "a command is required: " + names};
     }
     const std::string& first = arguments[1];
-    if (first == "-h" || first == "--help" || first == "--version" || first == "-V") {
+    if (first == "-h" || first == "--help" || first == "--version" || first == "-V" ||
+        asksForHelpTheWindowsWay(first)) {
       std::vector<CommandSpec> specs;
       for (const auto& command : commands()) specs.push_back(command->definition());
       Output out;

@@ -36,11 +36,38 @@ int decimalOption(const CommandWords& words, const std::string& name, const std:
   return static_cast<int>(*value);
 }
 
+namespace {
+
+// A folder's value as the user typed it in cmd.
+std::string folderAsTyped(const CommandWords& words, const std::string& name, std::string value) {
+#ifdef _WIN32
+  // cmd passes "C:\Games\x\" on as C:\Games\x": the program's start-up code reads \" as a
+  // quote. No Windows name holds a quote, so a last one was the folder's backslash; one
+  // elsewhere swallowed the words after it, which are not the folder's either.
+  const std::size_t quote = value.find('"');
+  if (quote == std::string::npos) return value;
+  if (quote + 1 == value.size()) {
+    value.back() = '\\';
+  } else {
+    throw words.error(name + ": '" + value +
+                      "' holds a quote: in quotes, a folder that ends in \\ takes a second one "
+                      "(\"C:\\Games\\x\\\\\") or none");
+  }
+#else
+  (void)words;
+  (void)name;
+#endif
+  return value;
+}
+
+}  // namespace
+
 std::string folderOption(const CommandWords& words, const std::string& name,
                          const std::string& fallback) {
   const std::optional<std::string>& value = words.value(name);
-  if (value && value->empty()) throw words.error(name + ": the folder may not be empty");
-  return value.value_or(fallback);
+  if (!value) return fallback;
+  if (value->empty()) throw words.error(name + ": the folder may not be empty");
+  return folderAsTyped(words, name, *value);
 }
 
 int slotOption(const CommandWords& words) {
@@ -101,8 +128,13 @@ OptionSpec slotOptionSpec() {
 }
 
 OptionSpec gameDirOptionSpec() {
+#ifdef _WIN32
+  return {"--game-dir", "DIR",
+          "Folder holding the saves (default: %QUORVANE_GAME_DIR% where it is set, else ..)"};
+#else
   return {"--game-dir", "DIR",
           "Folder holding the saves (default: $QUORVANE_GAME_DIR where it is set, else ..)"};
+#endif
 }
 
 OptionSpec playersOptionSpec(std::string_view what) {

@@ -587,7 +587,8 @@ TEST_F(CliTest, MessagesNameWhatIsWrong) {
   } cases[] = {
       {{"patch", "--slot", "3", "--no-tech", "--game-dir", "/nonexistent/x"},
        1,
-       "quorvane-cli: /nonexistent/x/save3.gam: Invalid filename.\n"},
+       "quorvane-cli: /nonexistent/x/save3.gam: Invalid filename. (the folder /nonexistent does "
+       "not exist)\n"},
       {{"show", "--slot", "3", "--game-dir", ""},
        2,
        "quorvane-cli: --game-dir: the folder may not be empty\n"
@@ -617,7 +618,8 @@ TEST_F(CliTest, MessagesNameWhatIsWrong) {
        "Try 'quorvane-cli patch --help' for more information.\n"},
       {{"list", "--dir", "/nonexistent"},
        1,
-       "quorvane-cli: /nonexistent/tech.txt: Invalid filename.\n"},
+       "quorvane-cli: /nonexistent/tech.txt: Invalid filename. (the folder /nonexistent does not "
+       "exist)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.args[0]);
@@ -625,6 +627,10 @@ TEST_F(CliTest, MessagesNameWhatIsWrong) {
     EXPECT_EQ(r.exitStatus, c.status);
     EXPECT_EQ(r.err, c.err);
   }
+  // A file where a folder on the way should be is no missing folder.
+  testing::writeText(tool() / "a file", "x");
+  EXPECT_EQ(cli({"show", "--slot", "1", "--game-dir", "a file/x"}).err,
+            "quorvane-cli: a file/x/save1.gam: Invalid filename. (a file is not a folder)\n");
   EXPECT_NE(cli({"patch", "--help"})
                 .out.find("Usage: quorvane-cli patch --slot N (--levels L1,...,L8 | --preset "
                           "NAME |\n                          --cash V) [OPTIONS]\n"),

@@ -49,6 +49,10 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const fs::path& w
     commandLine +=
         (commandLine.empty() ? L"" : L" ") + quoted(fileio::pathFromUtf8(argument).wstring());
   }
+  return runCommandLine(commandLine, workDir);
+}
+
+ProcessResult runCommandLine(std::wstring commandLine, const fs::path& workDir) {
   const TempDir streams;
   const HANDLE out = inheritableFile(streams / "out");
   const HANDLE err = inheritableFile(streams / "err");
@@ -65,7 +69,7 @@ ProcessResult runProcess(const std::vector<std::string>& argv, const fs::path& w
   ::CloseHandle(out);
   ::CloseHandle(err);
   if (!started) {
-    throw std::runtime_error("cannot start " + argv.front() + ": error " +
+    throw std::runtime_error("cannot start " + fileio::utf8Of(commandLine) + ": error " +
                              std::to_string(startError));
   }
   ::WaitForSingleObject(process.hProcess, INFINITE);

@@ -72,5 +72,9 @@ struct ProcessResult {
 // exit status is the process's exit code.
 ProcessResult runProcess(const std::vector<std::string>& argv,
                          const std::filesystem::path& workDir);
+#ifdef _WIN32
+// Runs a command line exactly as given, as a user types it after the prompt.
+ProcessResult runCommandLine(std::wstring commandLine, const std::filesystem::path& workDir);
+#endif
 
 }  // namespace quorvane::testing

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // What the system reads from the programs' files before they run: the manifest, the icon
-// with its images up to 256 pixels, and the version that Explorer's properties show.
+// with its images from 16 to 256 pixels, and the version that Explorer's properties show.
 
 #include <windows.h>
 // After windows.h:
@@ -51,7 +51,7 @@ TEST(ProgramResourcesTest, BothProgramsCarryTheManifestTheIconAndTheirVersion) {
     std::vector<int> sizes;
     for (WORD i = 0; i < group->count; ++i)
       sizes.push_back(group->entries[i].width == 0 ? 256 : group->entries[i].width);
-    EXPECT_EQ(sizes, (std::vector<int>{256, 64, 48, 32, 16}));
+    EXPECT_EQ(sizes, (std::vector<int>{256, 64, 48, 40, 32, 24, 20, 16}));
     FreeLibrary(program);
 
     DWORD ignored = 0;

@@ -1,0 +1,315 @@
+// SPDX-License-Identifier: MIT
+// The real installer of this build, run as a player runs it: its pages driven through the
+// window messages its buttons send (the Next of each page), and silently with /S. Which
+// folders it takes for the game's, what it leaves installed, and what the uninstaller leaves
+// (nothing of ours). The installer writes the user's registry and Start menu: the tests run
+// one at a time, and each removes what it installed.
+
+#include <windows.h>
+// After windows.h:
+#include <gtest/gtest.h>
+#include <shlobj.h>
+#include <tlhelp32.h>
+
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "support/test_support.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using quorvane::testing::TempDir;
+using quorvane::testing::writeText;
+
+constexpr wchar_t kUninstallKey[] =
+    L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quorvane";
+// The pages before the game's folder, each known by its title.
+const std::vector<std::wstring> kPagesBeforeGameFolder = {L"License Agreement",
+                                                          L"Choose Install Location"};
+constexpr wchar_t kGamePageTitle[] = L"Game folder";
+constexpr wchar_t kRefusal[] = L"This folder holds no saved game";
+constexpr wchar_t kDone[] = L"Installation Complete";
+
+std::wstring wide(const std::string& utf8) {
+  std::wstring text(utf8.size(), L'\0');
+  text.resize(static_cast<std::size_t>(
+      MultiByteToWideChar(CP_UTF8, 0, utf8.data(), static_cast<int>(utf8.size()), text.data(),
+                          static_cast<int>(text.size()))));
+  return text;
+}
+
+// A control's text, asked of the process that owns it.
+std::wstring textOf(HWND window) {
+  wchar_t text[512] = L"";
+  DWORD_PTR ignored = 0;
+  SendMessageTimeoutW(window, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(text), SMTO_ABORTIFHUNG,
+                      5000, &ignored);
+  return text;
+}
+
+std::optional<std::wstring> registryText(const wchar_t* key, const wchar_t* name) {
+  wchar_t value[1024];
+  DWORD size = sizeof value;
+  if (RegGetValueW(HKEY_CURRENT_USER, key, name, RRF_RT_REG_SZ, nullptr, value, &size) !=
+      ERROR_SUCCESS)
+    return std::nullopt;
+  return value;
+}
+
+bool keyExists(const wchar_t* key) {
+  HKEY opened = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, key, 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
+  RegCloseKey(opened);
+  return true;
+}
+
+fs::path knownFolder(REFKNOWNFOLDERID id) {
+  PWSTR path = nullptr;
+  SHGetKnownFolderPath(id, 0, nullptr, &path);
+  fs::path folder = path ? path : L"";
+  CoTaskMemFree(path);
+  return folder;
+}
+
+// Waits for `condition`; the deadline only turns a hang into a failure.
+bool waitFor(const std::function<bool()>& condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return true;
+}
+
+// Waits for a process and for the processes it started (the uninstaller runs as a copy of
+// itself, started from the temporary folder); the first one's exit code.
+DWORD waitForProcessTree(HANDLE process, DWORD id) {
+  EXPECT_EQ(WaitForSingleObject(process, 60000), WAIT_OBJECT_0);
+  DWORD status = 259;
+  GetExitCodeProcess(process, &status);
+  HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+  PROCESSENTRY32W entry{};
+  entry.dwSize = sizeof entry;
+  for (BOOL more = Process32FirstW(snapshot, &entry); more;
+       more = Process32NextW(snapshot, &entry)) {
+    if (entry.th32ParentProcessID != id) continue;
+    if (HANDLE child = OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
+      EXPECT_EQ(WaitForSingleObject(child, 60000), WAIT_OBJECT_0);
+      CloseHandle(child);
+    }
+  }
+  CloseHandle(snapshot);
+  return status;
+}
+
+// The installer (or another program) running with `arguments`.
+class Running {
+ public:
+  Running(const fs::path& program, const std::wstring& arguments) {
+    std::wstring commandLine = L"\"" + program.wstring() + L"\" " + arguments;
+    STARTUPINFOW startup{};
+    startup.cb = sizeof startup;
+    EXPECT_TRUE(CreateProcessW(nullptr, commandLine.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                               nullptr, &startup, &process_));
+  }
+  ~Running() {
+    if (WaitForSingleObject(process_.hProcess, 0) == WAIT_TIMEOUT)
+      TerminateProcess(process_.hProcess, 255);
+    CloseHandle(process_.hProcess);
+    CloseHandle(process_.hThread);
+  }
+  DWORD exitCode() { return waitForProcessTree(process_.hProcess, process_.dwProcessId); }
+
+  // The wizard's window (owned by none), or a box it shows (owned by the wizard).
+  HWND topWindow(bool box) const {
+    struct Search {
+      DWORD process;
+      bool box;
+      HWND found;
+    } search{process_.dwProcessId, box, nullptr};
+    EnumWindows(
+        [](HWND window, LPARAM data) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(data);
+          DWORD owner = 0;
+          GetWindowThreadProcessId(window, &owner);
+          wchar_t name[16] = L"";
+          GetClassNameW(window, name, 16);
+          if (owner == s->process && IsWindowVisible(window) && wcscmp(name, L"#32770") == 0 &&
+              (GetWindow(window, GW_OWNER) != nullptr) == s->box) {
+            s->found = window;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+
+  // A visible control of the wizard whose text starts with `text`.
+  HWND control(const std::wstring& text) const {
+    HWND wizard = topWindow(false);
+    if (wizard == nullptr) return nullptr;
+    struct Search {
+      const std::wstring* text;
+      HWND found;
+    } search{&text, nullptr};
+    EnumChildWindows(
+        wizard,
+        [](HWND window, LPARAM data) -> BOOL {
+          auto* s = reinterpret_cast<Search*>(data);
+          if (IsWindowVisible(window) && textOf(window).starts_with(*s->text)) {
+            s->found = window;
+            return FALSE;
+          }
+          return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&search));
+    return search.found;
+  }
+
+  HWND waitForControl(const std::wstring& text) const {
+    HWND found = nullptr;
+    EXPECT_TRUE(waitFor([&] { return (found = control(text)) != nullptr; }))
+        << "no " << text.size();
+    return found;
+  }
+
+  // What the wizard's button with `id` does when it is clicked: Next (IDOK), Cancel, ...
+  void press(int id) const {
+    HWND wizard = topWindow(false);
+    PostMessageW(wizard, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
+                 reinterpret_cast<LPARAM>(GetDlgItem(wizard, id)));
+  }
+
+ private:
+  PROCESS_INFORMATION process_{};
+};
+
+// A game's folder holding the given files, and the names of folders beside them.
+fs::path makeFolder(const fs::path& where, const std::vector<std::string>& files,
+                    const std::vector<std::string>& folders = {}) {
+  fs::create_directories(where);
+  for (const std::string& file : files) writeText(where / file, "a save");
+  for (const std::string& folder : folders) fs::create_directory(where / folder);
+  return where;
+}
+
+struct FolderCase {
+  const char* what;
+  std::vector<std::string> files;
+  std::vector<std::string> folders;
+  bool taken;
+};
+
+std::vector<FolderCase> folderCases() {
+  std::vector<std::string> ten;
+  for (int slot = 1; slot <= 10; ++slot) ten.push_back("save" + std::to_string(slot) + ".gam");
+  return {
+      {"one save, in capitals", {"SAVE7.GAM"}, {}, true},
+      {"three saves", {"save1.gam", "save2.gam", "save3.gam"}, {}, true},
+      {"ten saves", ten, {}, true},
+      {"none: other files, and a folder named as a save",
+       {"save11.gam", "save1.gam.bak", "tech.txt"},
+       {"save2.gam"},
+       false},
+  };
+}
+
+class InstallerTest : public ::testing::Test {
+ protected:
+  void TearDown() override { uninstallIfInstalled(); }
+
+  static void uninstallIfInstalled() {
+    const std::optional<std::wstring> location = registryText(kUninstallKey, L"InstallLocation");
+    if (!location) return;
+    Running uninstaller(fs::path(*location) / "uninstall.exe", L"/S");
+    EXPECT_EQ(uninstaller.exitCode(), 0u);
+  }
+
+  // Runs the installer silently; its exit code.
+  static DWORD installSilently(const fs::path& game, const fs::path& into) {
+    Running setup(QUORVANE_SETUP, L"/S \"/GAMEDIR=" + game.wstring() + L"\" /D=" + into.wstring());
+    return setup.exitCode();
+  }
+
+  // Goes through the pages up to the game's folder, gives it `game` and presses Next; whether
+  // the page took it (and the finish page came) or refused it (and said so). A refused folder
+  // is followed by Cancel.
+  static bool installInteractively(const fs::path& game, const fs::path& into) {
+    Running setup(QUORVANE_SETUP, L"/D=" + into.wstring());
+    for (const std::wstring& page : kPagesBeforeGameFolder) {
+      setup.waitForControl(page);
+      setup.press(IDOK);
+    }
+    setup.waitForControl(kGamePageTitle);
+    HWND label = setup.waitForControl(L"Quorvane edits");
+    HWND field = FindWindowExW(GetParent(label), nullptr, L"Edit", nullptr);
+    SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(game.wstring().c_str()));
+    setup.press(IDOK);
+    EXPECT_TRUE(waitFor([&] { return setup.control(kRefusal) || setup.control(kDone); }));
+    if (setup.control(kRefusal)) {
+      setup.press(IDCANCEL);
+      HWND question = nullptr;
+      EXPECT_TRUE(waitFor([&] { return (question = setup.topWindow(true)) != nullptr; }));
+      PostMessageW(question, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
+      EXPECT_EQ(setup.exitCode(), 1u);
+      return false;
+    }
+    setup.press(IDOK);
+    EXPECT_EQ(setup.exitCode(), 0u);
+    return true;
+  }
+
+  static void expectInstalled(const fs::path& into) {
+    for (const char* file : {"quorvane.exe", "quorvane-cli.exe", "tech.txt", "techfields.txt",
+                             "README.txt", "LICENSE.txt", "uninstall.exe"})
+      EXPECT_TRUE(fs::is_regular_file(into / file)) << file;
+    EXPECT_TRUE(fs::is_regular_file(knownFolder(FOLDERID_Programs) / "Quorvane.lnk"));
+    EXPECT_EQ(registryText(kUninstallKey, L"DisplayVersion"), wide(QUORVANE_VERSION));
+  }
+
+  static void expectNothingOfOurs(const fs::path& into) {
+    EXPECT_FALSE(fs::exists(into));
+    EXPECT_FALSE(fs::exists(knownFolder(FOLDERID_Programs) / "Quorvane.lnk"));
+    EXPECT_FALSE(keyExists(kUninstallKey));
+  }
+};
+
+TEST_F(InstallerTest, TheGameFolderPageTakesAFolderWithAtLeastOneSave) {
+  TempDir root;
+  for (const FolderCase& c : folderCases()) {
+    SCOPED_TRACE(c.what);
+    const fs::path game = makeFolder(root / (std::string(c.what) + " game"), c.files, c.folders);
+    const fs::path into = root / "Programs" / "Quorvane";
+    EXPECT_EQ(installInteractively(game, into), c.taken);
+    if (c.taken) {
+      expectInstalled(into);
+      uninstallIfInstalled();
+    }
+    expectNothingOfOurs(into);
+  }
+}
+
+TEST_F(InstallerTest, ASilentInstallTakesAFolderWithAtLeastOneSaveAndEndsWith2ForOthers) {
+  TempDir root;
+  for (const FolderCase& c : folderCases()) {
+    SCOPED_TRACE(c.what);
+    const fs::path game = makeFolder(root / (std::string(c.what) + " game"), c.files, c.folders);
+    const fs::path into = root / "Programs" / "Quorvane";
+    EXPECT_EQ(installSilently(game, into), c.taken ? 0u : 2u);
+    if (c.taken) {
+      expectInstalled(into);
+      uninstallIfInstalled();
+    }
+    expectNothingOfOurs(into);
+  }
+}
+
+}  // namespace
