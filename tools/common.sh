@@ -9,6 +9,8 @@ QUORVANE_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev xvfb xauth xdotool x11-utils jq
+  # The narrow face the window was laid out for (DejaVu Sans Condensed); the tests pass without it.
+  fonts-dejavu-extra
 )
 
 quorvane_install_packages() {

@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: MIT
+#include <QAbstractButton>
 #include <QClipboard>
+#include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
+#include <QStyle>
+#include <QStyleOptionButton>
 #include <QToolButton>
 #include <QWheelEvent>
 
@@ -313,6 +318,34 @@ TEST_F(CommandTest, EveryControlHasTheDesignsFontWithOrWithoutAStyleSheet) {
     form.reset();
   }
   qApp->setStyleSheet(QString());
+}
+
+// Every caption is shown whole where the design puts it, in whichever font the machine has for
+// the design's: a radio button or check box holds its mark and its text, a button its text
+// within its frame, a group its title.
+TEST_F(CommandTest, EveryCaptionIsShownWhole) {
+  open();
+  QWidget* window = widgetOf(form.get());
+  for (QAbstractButton* button : window->findChildren<QAbstractButton*>()) {
+    if (button->text().isEmpty()) continue;
+    const std::string text = button->text().toStdString();
+    if (qobject_cast<QPushButton*>(button) != nullptr) {
+      QStyleOptionButton option;
+      option.initFrom(button);
+      option.text = button->text();
+      const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option,
+                                                         button);
+      EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), room.width()) << text;
+    } else {
+      EXPECT_LE(button->sizeHint().width(), button->width()) << text;
+    }
+    EXPECT_LE(button->geometry().right(), button->parentWidget()->width()) << text;
+  }
+  for (QGroupBox* group : window->findChildren<QGroupBox*>()) {
+    if (group->title().isEmpty()) continue;
+    EXPECT_LE(group->fontMetrics().horizontalAdvance(group->title()) + 16, group->width())
+        << group->title().toStdString();
+  }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <QFont>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QString>
 #include <QStringList>
@@ -59,25 +60,34 @@ namespace {
 // stand-ins that is installed takes its place: narrow sans-serif faces of about the same width.
 // Chosen here, once per name, from the installed families, rather than by Qt's substitution,
 // which first has the system's font matching look for the missing name: that took half the
-// time of loading the design's font.
+// time of loading the design's font. With none of them installed, both design names take the
+// system's sans-serif face, so that the window still shows one family throughout.
 QString installedFamily(const std::string& family) {
   static std::map<std::string, QString> chosen;
   if (const auto known = chosen.find(family); known != chosen.end()) return known->second;
-  QStringList candidates{QString::fromStdString(family)};
-  if (family == "MS Sans Serif" || family == "Small Fonts") {
+  const QString name = QString::fromStdString(family);
+  const bool designFont = family == "MS Sans Serif" || family == "Small Fonts";
+  QStringList candidates{name};
+  if (designFont) {
     candidates << "Microsoft Sans Serif"
                << "Liberation Sans"
                << "Arial"
                << "DejaVu Sans Condensed";
   }
   const QStringList installed = QFontDatabase::families();
-  QString pick = candidates.front();  // none installed: Qt's own fallback for the name
+  QString pick;
   for (const QString& candidate : candidates) {
     if (installed.contains(candidate, Qt::CaseInsensitive)) {
       pick = candidate;
       break;
     }
   }
+  if (pick.isEmpty() && designFont) {
+    QFont sansSerif(QStringLiteral("Sans Serif"));
+    sansSerif.setStyleHint(QFont::SansSerif);
+    pick = QFontInfo(sansSerif).family();
+  }
+  if (pick.isEmpty()) pick = name;  // Qt's own fallback for the name
   return chosen.emplace(family, pick).first->second;
 }
 
