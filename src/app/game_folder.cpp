@@ -62,13 +62,20 @@ bool holdsASave(const fs::path& folder) {
   return false;
 }
 
+std::string gameFolderProblem(const fs::path& folder) {
+  std::error_code ec;
+  const std::string name = fileio::utf8Of(folder);
+  if (!fs::exists(folder, ec)) return "The folder " + name + " does not exist.";
+  if (!fs::is_directory(folder, ec)) return name + " is not a folder.";
+  if (!holdsASave(folder))
+    return "The folder " + name + " holds no saved game (save1.gam to save10.gam).";
+  return {};
+}
+
 std::optional<fs::path> chooseGameFolder(const fs::path& start, const fs::path& remembered) {
   fs::path from = start;
+  // Else the picker's own start: the home folder.
   if (from.empty()) from = lastChosen(remembered).value_or(fs::path());
-  if (from.empty()) {
-    std::error_code ec;
-    from = fs::current_path(ec).parent_path();
-  }
   for (;;) {
     const std::optional<fs::path> chosen = vcl::SelectDirectory(kTitle, from);
     if (!chosen) return std::nullopt;

@@ -73,6 +73,19 @@ int main(int argc, char** argv) {
   const bool toolkitsMaybe =
       options.refused.size() > 1 && options.refused[0] == '-' && options.refused[1] != '-';
   if (options.action == Options::Action::Refuse && !toolkitsMaybe) return refuse(options);
+  // A game's folder that cannot be the game's is told at once, before any window, in one line,
+  // as a wrong command line is (with --choose-game it is only where the picker opens).
+  const auto wrongFolder = [&program](const Options& asked) {
+    if (asked.action != Options::Action::Run || asked.gameDir.empty() || asked.chooseGame) {
+      return false;
+    }
+    const std::string problem =
+        quorvane::app::gameFolderProblem(fileio::pathFromUtf8(asked.gameDir));
+    if (problem.empty()) return false;
+    showCommandLineText(program + ": " + problem + "\n", true);
+    return true;
+  };
+  if (wrongFolder(options)) return 2;
 #ifndef _WIN32
   if (quorvane::app::lacksDisplay(options, std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
                                   std::getenv("WAYLAND_DISPLAY"))) {
@@ -86,6 +99,7 @@ int main(int argc, char** argv) {
       {arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end()});
   if (answers(options)) return 0;
   if (options.action != Options::Action::Run) return refuse(options);
+  if (wrongFolder(options)) return 2;
 
   fs::path game = fileio::pathFromUtf8(options.gameDir);
   if (options.chooseGame) {

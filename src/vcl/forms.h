@@ -117,7 +117,8 @@ std::string failureKind(const std::exception& failure);
 std::string failureBoxText(const std::exception& failure);
 
 // Asks the user for a folder in the system's folder picker titled `caption`, owned by no
-// window, starting at `start`; nothing when the user cancels.
+// window, starting at `start` (empty: the home folder, or the system's choice), listing the
+// files as well; nothing when the user cancels.
 std::optional<std::filesystem::path> SelectDirectory(const std::string& caption,
                                                      const std::filesystem::path& start);
 

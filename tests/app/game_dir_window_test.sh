@@ -53,6 +53,18 @@ for wrong in --frobnicate "--game-dir" "--game-dir=" extra; do
   [ "$status" -eq 2 ] || { echo "quorvane $wrong ended with $status" >&2; exit 1; }
   grep -q "^quorvane: .* --help" <<<"${refusal//$'\n'/ }" || { echo "quorvane $wrong: $refusal" >&2; exit 1; }
 done
+# A --game-dir that is no game's folder is told in one line with exit status 2 before any
+# window, display or none.
+nogame=$(mktemp -d)
+for folder in "$nogame/missing" "$nogame"; do
+  status=0
+  said=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$quorvane" --game-dir "$folder" 2>&1) || status=$?
+  if [ "$status" -ne 2 ] || [ "$(wc -l <<<"$said")" -ne 1 ] || [[ $said != "quorvane: "*"$folder"* ]]; then
+    echo "quorvane --game-dir $folder: exit $status, said: $said" >&2
+    exit 1
+  fi
+done
+rmdir "$nogame"
 
 # Sets `status` to the exit status of the program started last, once it has ended (within a
 # minute).

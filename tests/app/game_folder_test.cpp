@@ -1,16 +1,19 @@
 // SPDX-License-Identifier: MIT
-// --choose-game's folder picker on the real Qt dialog, driven with real keys: where it opens,
-// the refusal of a folder with no save, the folder remembered for next time, Cancel.
+// The game's folder: what makes one, and --choose-game's folder picker on the real Qt dialog,
+// driven with real keys: where it opens, what it lists, the refusal of a folder with no save,
+// the folder remembered for next time, Cancel.
 
 #include "app/game_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QTest>
+#include <algorithm>
 #include <fstream>
 #include <optional>
 #include <string>
@@ -49,12 +52,54 @@ TEST(GameFolderTest, AFolderHoldsASaveWhenOneOfTheTenSlotsIsAFileInAnyCase) {
   EXPECT_FALSE(holdsASave(empty.path()));
 }
 
+TEST(GameFolderTest, AGivenFolderThatIsNoGamesIsToldInOneSentenceThatNamesIt) {
+  testing::TempDir root;
+  fs::create_directory(root / "empty");
+  fs::create_directory(root / "game");
+  testing::writeText(root / "game" / "save10.gam", "x");
+  testing::writeText(root / "file", "x");
+  const struct {
+    fs::path folder;
+    const char* says;  // nullptr: no problem
+  } cases[] = {
+      {root / "game", nullptr},
+      {root / "missing", "does not exist"},
+      {root / "empty", "holds no saved game (save1.gam to save10.gam)"},
+      {root / "file", "is not a folder"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.folder.string());
+    const std::string problem = gameFolderProblem(c.folder);
+    if (c.says == nullptr) {
+      EXPECT_EQ(problem, "");
+      continue;
+    }
+    EXPECT_NE(problem.find(c.says), std::string::npos) << problem;
+    EXPECT_NE(problem.find(c.folder.string()), std::string::npos) << problem;
+    EXPECT_EQ(problem.find('\n'), std::string::npos) << problem;
+  }
+}
+
 class GameFolderPickerTest : public ::testing::Test {
  protected:
-  GameFolderPickerTest() {
+  GameFolderPickerTest() : home(qEnvironmentVariable("HOME")) {
     fs::create_directory(root / "empty");
     fs::create_directory(root / "game");
+    fs::create_directory(root / "home");
     testing::writeText(root / "game" / "SAVE3.GAM", "x");
+    qputenv("HOME", QByteArray::fromStdString((root / "home").string()));
+  }
+  ~GameFolderPickerTest() override { qputenv("HOME", home.toUtf8()); }
+  // The names the picker lists in the folder it shows, once it has read them.
+  static std::vector<std::string> listed(QFileDialog* dialog) {
+    std::vector<std::string> names;
+    auto* view = dialog->findChild<QAbstractItemView*>("listView");
+    if (view == nullptr || view->model() == nullptr) return names;
+    const QModelIndex folder = view->rootIndex();
+    for (int row = 0; row < view->model()->rowCount(folder); ++row) {
+      names.push_back(view->model()->index(row, 0, folder).data().toString().toStdString());
+    }
+    return names;
   }
   static QFileDialog* picker() {
     auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
@@ -103,6 +148,7 @@ class GameFolderPickerTest : public ::testing::Test {
     });
   }
 
+  QString home;
   testing::TempDir root;
   fs::path remembered = root / "config" / "quorvane" / "last-game-folder";
   std::vector<std::string> titles;
@@ -119,18 +165,25 @@ TEST_F(GameFolderPickerTest, AFolderWithNoSaveIsRefusedAndTheFolderTakenIsWhereI
     EXPECT_EQ(chooseGameFolder({}, remembered), root / "game");
     EXPECT_TRUE(script.finished());
   }
-  // First at the parent of the working folder, then again at the folder refused.
+  // First at the home folder, then again at the folder refused.
   ASSERT_EQ(openedAt.size(), 2u);
-  EXPECT_EQ(openedAt[0], fs::current_path().parent_path());
+  EXPECT_EQ(fs::weakly_canonical(openedAt[0]), fs::weakly_canonical(root / "home"));
   EXPECT_EQ(fs::weakly_canonical(openedAt[1]), fs::weakly_canonical(root / "empty"));
   EXPECT_EQ(titles,
             (std::vector<std::string>{"Choose the game's folder", "Choose the game's folder"}));
   ASSERT_EQ(refusals.size(), 1u);
   EXPECT_NE(refusals[0].find("holds no saved game"), std::string::npos) << refusals[0];
 
-  // The next time it opens at the folder taken; Cancel takes nothing and keeps it.
+  // The next time it opens at the folder taken and lists its save, not only its folders;
+  // Cancel takes nothing and keeps it.
   {
     Script script;
+    script.then([] {
+      QFileDialog* dialog = picker();
+      if (dialog == nullptr) return false;
+      const std::vector<std::string> names = listed(dialog);
+      return std::find(names.begin(), names.end(), "SAVE3.GAM") != names.end();
+    });
     answer(script, std::nullopt);
     EXPECT_EQ(chooseGameFolder({}, remembered), std::nullopt);
     EXPECT_TRUE(script.finished());
@@ -140,8 +193,8 @@ TEST_F(GameFolderPickerTest, AFolderWithNoSaveIsRefusedAndTheFolderTakenIsWhereI
 }
 
 // A remembered file that is missing, unreadable or names a folder no longer there is no error:
-// the picker opens at the parent of the working folder.
-TEST_F(GameFolderPickerTest, AnUnusableRememberedFolderOpensAtTheParentOfTheWorkingFolder) {
+// the picker opens at the home folder.
+TEST_F(GameFolderPickerTest, AnUnusableRememberedFolderOpensAtTheHomeFolder) {
   fs::create_directories(remembered.parent_path());
   for (const std::string& content : {std::string(), std::string("/no/such/folder\n")}) {
     testing::writeText(remembered, content);
@@ -156,7 +209,9 @@ TEST_F(GameFolderPickerTest, AnUnusableRememberedFolderOpensAtTheParentOfTheWork
   answer(script, std::nullopt);
   EXPECT_EQ(chooseGameFolder({}, remembered), std::nullopt);
   ASSERT_EQ(openedAt.size(), 3u);
-  for (const fs::path& at : openedAt) EXPECT_EQ(at, fs::current_path().parent_path());
+  for (const fs::path& at : openedAt) {
+    EXPECT_EQ(fs::weakly_canonical(at), fs::weakly_canonical(root / "home"));
+  }
 }
 
 }  // namespace

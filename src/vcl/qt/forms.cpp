@@ -98,9 +98,12 @@ std::shared_ptr<void> InitializePlatform(int& argc, char** argv) {
 
 std::optional<std::filesystem::path> SelectDirectory(const std::string& caption,
                                                      const std::filesystem::path& start) {
+  // Files are listed too (not only folders), so that the player sees the saves that tell the
+  // game's folder; only a folder can be taken.
   const QString chosen = QFileDialog::getExistingDirectory(
       nullptr, toQString(caption),
-      start.empty() ? QDir::homePath() : QString::fromStdString(start.string()));
+      start.empty() ? QDir::homePath() : QString::fromStdString(start.string()),
+      QFileDialog::Options());
   if (chosen.isEmpty()) return std::nullopt;
   return std::filesystem::path(chosen.toStdString());
 }
