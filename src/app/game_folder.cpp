@@ -1,11 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "app/game_folder.h"
 
-#include <fstream>
 #include <string>
 #include <system_error>
 
 #include "fileio/file.h"
+#include "fileio/io_error.h"
+#include "fileio/whole_file.h"
 #include "vcl/forms.h"
 
 namespace fs = std::filesystem;
@@ -16,38 +17,43 @@ namespace {
 
 constexpr char kTitle[] = "Choose the game's folder";
 
+// The most a remembered folder's file holds: one path.
+constexpr std::size_t kRememberedMax = 4096;
+
 // The folder chosen last time, if the file names one that is still there; a missing or
-// unreadable file is no error.
+// unreadable file is no error. Only a small regular file is read, without blocking: a FIFO, a
+// device or a link to one is passed over, and so is a file too long to be ours.
 std::optional<fs::path> lastChosen(const fs::path& remembered) {
   if (remembered.empty()) return std::nullopt;
-  std::ifstream file(remembered, std::ios::binary);
-  std::string line;
-  if (!file || !std::getline(file, line) || line.empty()) return std::nullopt;
+  std::string text(kRememberedMax, '\0');
+  try {
+    fileio::File file = fileio::File::openExisting(remembered, fileio::Access::Read);
+    if (file.size() > kRememberedMax) return std::nullopt;
+    text.resize(file.readAt(text.data(), text.size(), 0));
+  } catch (const fileio::EInOutError&) {
+    return std::nullopt;
+  }
+  const std::string line = text.substr(0, text.find('\n'));
+  if (line.empty()) return std::nullopt;
   const fs::path folder = fileio::pathFromUtf8(line);
   std::error_code ec;
   if (!fs::is_directory(folder, ec)) return std::nullopt;
   return folder;
 }
 
-// Written beside and renamed over the old file, so that a file half written is never read;
-// a folder that cannot be remembered is only not remembered.
+// Written through a new file of its own, made under a random name and renamed over the old
+// file, so that a file half written is never read and no link planted at a fixed name is
+// followed; a folder that cannot be remembered is only not remembered.
 void remember(const fs::path& remembered, const fs::path& folder) {
   if (remembered.empty()) return;
   std::error_code ec;
   fs::create_directories(remembered.parent_path(), ec);
-  fs::path written = remembered;
-  written += ".new";
-  {
-    std::ofstream file(written, std::ios::binary | std::ios::trunc);
-    file << fileio::utf8Of(folder) << '\n';
-    if (!file.flush()) {
-      file.close();
-      fs::remove(written, ec);
-      return;
-    }
+  const std::string line = fileio::utf8Of(folder) + '\n';
+  try {
+    fileio::writeWholeFile(
+        remembered, {reinterpret_cast<const std::uint8_t*>(line.data()), line.size()}, nullptr);
+  } catch (const fileio::EInOutError&) {
   }
-  fs::rename(written, remembered, ec);
-  if (ec) fs::remove(written, ec);
 }
 
 }  // namespace

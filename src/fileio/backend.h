@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <span>
 
 #include "fileio/file.h"
@@ -20,13 +21,20 @@ std::filesystem::path replacementTarget(const std::filesystem::path& path);
 // that whatever is found belongs to no running replacement.
 void removeLeftovers(const std::filesystem::path& target);
 
+// Throws, with nothing changed, where the file at the path given is no longer the file as it
+// was read: another program wrote it or put a file of its own there. `renamed` where this run
+// itself has renamed the file since, which changes its change time but nothing else.
+using StillAsRead = std::function<void(const std::filesystem::path&, bool renamed)>;
+
 // Replaces the first bytes of `file` (at `target`) with `bytes` through a new file that takes
-// its place and keeps its tail, owner, group, mode and attributes. False, with nothing changed,
-// where the platform or the folder allows no such file or it could not keep all of that; the
-// caller then writes in place. `folderNotFlushed` is set where the new file is in place but
-// its folder could not be flushed.
+// its place and keeps its tail, owner, group, mode and attributes; `stillAsRead` is asked right
+// before it does, and again after, where the system lets an exchange be undone. False, with
+// nothing changed, where the platform or the folder allows no such file or it could not keep all
+// of that; the caller then writes in place. `folderNotFlushed` is set where the new file is in
+// place but its folder could not be flushed.
 bool replaceThroughNewFile(File& file, const std::filesystem::path& target,
-                           std::span<const std::uint8_t> bytes, bool& folderNotFlushed);
+                           std::span<const std::uint8_t> bytes, const StillAsRead& stillAsRead,
+                           bool& folderNotFlushed);
 
 // True where the folder of `target` takes new files but lets none be removed (append-only):
 // a new file or journal made there would stay for ever.
@@ -41,11 +49,5 @@ bool restorePermissions(File& file, Permissions permissions);
 
 // Lets whoever may read the file `save` read its journal, and the next writer use it.
 void shareLikeSave(File& journal, File& save);
-
-// True when the journal could only have been written by someone who may write `save`: a
-// journal from anyone else could put bytes of their choosing into the file. Judged by who
-// owns the journal, never by its group alone, which a folder with the set-group-ID bit gives
-// to every file made in it.
-bool mayTrustJournal(File& journal, File& save);
 
 }  // namespace quorvane::fileio::backend

@@ -29,14 +29,22 @@ ExclusiveFile ExclusiveFile::open(const fs::path& path, std::size_t guardedSize,
   // place, so the lock we hold is that of the old file and guards nothing: the current file is
   // opened and locked again, and a file replaced that often counts as in use by another program.
   for (int attempt = 0; attempt < 8; ++attempt) {
-    File file = File::openExisting(path, Access::ReadWrite);
-    if (!file.mayBeWritten()) throw EInOutError(kErrorAccessDenied, path);
+    // Counted before the open, which on overlayfs copies one name of the file up.
+    const std::uint32_t names = linkCountAt(path);
+    // A trial opens nothing for writing: on some file systems that alone changes the file.
+    File file =
+        File::openExisting(path, purpose == Purpose::Trial ? Access::Read : Access::ReadWrite);
+    if (!file.mayBeWritten() || (purpose == Purpose::Trial && !mayWriteWithoutOpening(path))) {
+      throw EInOutError(kErrorAccessDenied, path);
+    }
     file.lockExclusiveNoWait();
     fs::path target = backend::replacementTarget(path);
     if (!file.isAt(target)) continue;
     ExclusiveFile held(std::move(target), std::move(file), guardedSize, purpose);
+    held.namesAtOpen_ = names;
     held.settleJournal();
     if (purpose == Purpose::Replace) backend::removeLeftovers(held.target_);
+    held.asRead_ = held.file_.state();
     return held;
   }
   throw EInOutError(kErrorSharingViolation, path);
@@ -93,9 +101,30 @@ void ExclusiveFile::settleJournal() {
 
 std::size_t ExclusiveFile::readGuarded(std::span<std::uint8_t> out) {
   out = out.first(std::min(out.size(), guardedSize_));
-  if (!trialStart_) return file_.readAt(out.data(), out.size(), 0);
-  std::copy_n(trialStart_.get(), out.size(), out.data());
-  return out.size();
+  if (trialStart_) {
+    std::copy_n(trialStart_.get(), out.size(), out.data());
+    return out.size();
+  }
+  const std::size_t count = file_.readAt(out.data(), out.size(), 0);
+  // Kept to be compared before the write: a write within the file system's time resolution
+  // (two seconds on FAT) changes no time.
+  bytesRead_ = std::make_unique_for_overwrite<std::uint8_t[]>(count);
+  std::copy_n(out.data(), count, bytesRead_.get());
+  bytesReadCount_ = count;
+  return count;
+}
+
+void ExclusiveFile::ensureStillAsRead(const fs::path& at, bool renamed) {
+  if (!file_.isAt(at)) throw EWrittenMeanwhile(target_);
+  FileState state = file_.state();
+  if (renamed) state.changed = asRead_.changed;
+  if (state != asRead_) throw EWrittenMeanwhile(target_);
+  if (!bytesRead_) return;
+  const auto now = std::make_unique_for_overwrite<std::uint8_t[]>(bytesReadCount_);
+  if (file_.readAt(now.get(), bytesReadCount_, 0) != bytesReadCount_ ||
+      !std::equal(now.get(), now.get() + bytesReadCount_, bytesRead_.get())) {
+    throw EWrittenMeanwhile(target_);
+  }
 }
 
 ExclusiveFile::Report ExclusiveFile::replaceFirstBytes(std::span<const std::uint8_t> bytes) {
@@ -105,13 +134,20 @@ ExclusiveFile::Report ExclusiveFile::replaceFirstBytes(std::span<const std::uint
     ~ReleaseAtEnd() { file.closeQuietly(); }
   } release{file_};
   if (purpose_ == Purpose::Trial) throw EInOutError(kErrorAccessDenied, target_);  // writes nothing
-  if (!file_.isAt(target_)) throw EInOutError(kErrorSharingViolation, target_);
+  ensureStillAsRead(target_);
   // A rename would split a file with more than one name from its other names.
-  if (file_.linkCount() == 1 &&
-      backend::replaceThroughNewFile(file_, target_, bytes, report_.folderNotFlushed)) {
-    return report_;
+  const auto stillAsRead = [this](const fs::path& at, bool renamed) {
+    ensureStillAsRead(at, renamed);
+  };
+  if (file_.linkCount() != 1 || !backend::replaceThroughNewFile(file_, target_, bytes, stillAsRead,
+                                                                report_.folderNotFlushed)) {
+    replaceInPlace(bytes);
   }
-  replaceInPlace(bytes);
+  const std::uint32_t names = linkCountAt(target_);
+  if (names < namesAtOpen_) {
+    report_.namesBefore = namesAtOpen_;
+    report_.namesAfter = names;
+  }
   return report_;
 }
 
@@ -139,10 +175,12 @@ void ExclusiveFile::replaceInPlace(std::span<const std::uint8_t> bytes) {
     }
   }
   report_.writtenUnguarded = !journal;
-  // Another program may have put a file of its own in the path's place meanwhile.
-  if (!file_.isAt(target_)) {
+  // Another program may have written the file or put one of its own in its place meanwhile.
+  try {
+    ensureStillAsRead(target_);
+  } catch (const EWrittenMeanwhile&) {
     if (journal) journal->discard();
-    throw EInOutError(kErrorSharingViolation, target_);
+    throw;
   }
   {
     interrupt::PendingRestore restore(file_, old.data(), old.size());

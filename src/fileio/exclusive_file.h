@@ -22,7 +22,8 @@ class ExclusiveFile {
   enum class Purpose { Replace, Trial };
 
   // Opens the existing regular file at `path` for reading and writing (one that nobody may
-  // write fails with code 5 before anything else happens) and holds it without waiting (code
+  // write fails with code 5 before anything else happens; a trial only asks whether it may
+  // write it, and opens it for reading) and holds it without waiting (code
   // 32 while another program does). A replacement in place of its first `guardedSize` bytes
   // that was cut short is rolled back first, and what a killed replacement left beside it is
   // removed. A journal that the file no longer matches is dropped and the file left as it is;
@@ -58,6 +59,9 @@ class ExclusiveFile {
     std::filesystem::path journalLeft;
     // For a trial: a replacement cut short that the real one would roll back first.
     bool wouldRollBack = false;
+    // The file had more names before the write than after: another name (as on overlayfs, whose
+    // open for writing copies one name of a file up) still holds the old file. 0 for none.
+    std::uint32_t namesBefore = 0, namesAfter = 0;
   };
 
   // What the open found, for a trial that writes nothing.
@@ -66,8 +70,10 @@ class ExclusiveFile {
   // Replaces the file's first `bytes.size()` bytes (the guarded size) so that the file is
   // always either the old one or the new one, keeping the bytes past them, the file's owner,
   // group, mode, access control list, extended attributes and links, and lets the file go (in
-  // any case). A file that the path no longer names (another program replaced or removed it)
-  // fails with code 32 and nothing is written. The report tells of the open too.
+  // any case). A file that another program wrote since the read, or that the path no longer
+  // names (replaced or removed), fails with EWrittenMeanwhile and nothing is written: it is
+  // checked right before the new file takes the old one's place or the write in place begins.
+  // The report tells of the open too.
   //
   // On POSIX a new file is written beside the old one, flushed and renamed over it; where the
   // new file could not keep all of the above, and always on Windows (which renames nothing over
@@ -85,6 +91,9 @@ class ExclusiveFile {
         purpose_(purpose) {}
   void settleJournal();
   void replaceInPlace(std::span<const std::uint8_t> bytes);
+  // Throws EWrittenMeanwhile unless `at` names the file and it is as it was read; `renamed`
+  // where this run renamed it since, which changes its change time alone.
+  void ensureStillAsRead(const std::filesystem::path& at, bool renamed = false);
 
   std::filesystem::path target_;  // the file itself: the target of a path that is a link
   File file_;
@@ -92,16 +101,13 @@ class ExclusiveFile {
   Purpose purpose_;
   // For a trial that found a replacement cut short: the old bytes it would put back.
   std::unique_ptr<std::uint8_t[]> trialStart_;
+  // The file as it was read: its state after the open, and the bytes readGuarded() gave.
+  FileState asRead_;
+  std::unique_ptr<std::uint8_t[]> bytesRead_;
+  std::size_t bytesReadCount_ = 0;
+  std::uint32_t namesAtOpen_ = 0;
   Report report_;
 };
-
-// Makes `path` a file that holds `bytes` and nothing else so that it is always either what was
-// there before or the whole new file: a new file beside it, flushed and put in its place. It
-// gets the owner, group and mode of `like` where this user may give them (else this user's,
-// with the mode's permission bits). A folder that takes no new file fails with code 5 and
-// leaves whatever was at `path`.
-void writeWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                    File& like);
 
 // Reads the first `out.size()` bytes of the file at `path` without asking for write access
 // and without writing: for looking at a file. Holds it shared while it is open, so that a file

@@ -12,21 +12,22 @@
 
 namespace quorvane::fileio {
 
-// Throws EInOutError for `err`, an OS error number (errno on POSIX, GetLastError() on Windows),
-// met while working on `path`.
-[[noreturn]] void throwOsError(int err, const std::filesystem::path& path);
-
-// The I/O error code of an OS error: on Windows the error number itself; on POSIX the Windows
-// error number of the same situation, so that no OS number lands on one of our own codes by
-// accident. `path` tells a missing file (2) from a missing folder (3).
-int ioErrorCodeOf(int err, const std::filesystem::path& path = {});
-
 // What tells one file from another on the same machine: device and inode on POSIX, volume
 // serial number and file index on Windows.
 struct FileIdentity {
   std::uint64_t device = 0;
   std::uint64_t index = 0;
   friend bool operator==(const FileIdentity&, const FileIdentity&) = default;
+};
+
+// What any write of a file changes: which file it is, its size, and its change and modification
+// times (in nanoseconds, as fine as the file system keeps them).
+struct FileState {
+  FileIdentity identity;
+  std::uint64_t size = 0;
+  std::int64_t changed = 0;
+  std::int64_t modified = 0;
+  friend bool operator==(const FileState&, const FileState&) = default;
 };
 
 enum class Access {
@@ -50,7 +51,8 @@ class File {
 
   // Opens an existing regular file without ever blocking: a folder, FIFO, socket or device,
   // also one reached through a link, is refused with code 5 before anything is read from it,
-  // and so is a link planted by another user in a folder everyone may write to.
+  // and so is a link planted by another user in a folder others may write to (everyone, or a
+  // group).
   static File openExisting(const std::filesystem::path& path, Access access,
                            FileStep step = FileStep::Open);
   // Creates a file that must not exist yet (80 when it does), for reading and writing, readable
@@ -63,6 +65,11 @@ class File {
 
   std::uint64_t size();
   FileIdentity identity();
+  FileState state();
+  // False where the file system may give the same file another index when it is mounted again
+  // (FUSE file systems number their files as they meet them), so that the index tells nothing
+  // across mounts.
+  bool keepsIndexAcrossMounts();
   // The number of names the file has.
   std::uint32_t linkCount();
   // False for a file that nobody may write: no write permission for anyone on POSIX (which
@@ -94,6 +101,13 @@ class File {
   Native handle_ = kClosed;
   std::filesystem::path path_;
 };
+
+// True where this user may write the file at `path`, asked without opening it: an open for
+// writing alone changes some file systems (overlayfs copies the file up).
+bool mayWriteWithoutOpening(const std::filesystem::path& path);
+
+// The number of names of the file at `path`; 0 where there is none.
+std::uint32_t linkCountAt(const std::filesystem::path& path);
 
 // The folder that holds `path`: its parent, or the working folder for a bare name.
 std::filesystem::path folderOf(const std::filesystem::path& path);

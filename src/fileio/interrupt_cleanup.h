@@ -36,6 +36,17 @@ class PendingRemoval {
   int slot_ = -1;
 };
 
+// Holds the cleanup signals off while it lives, for steps that must not be parted (the swap of
+// two files and the removal or undoing that follows it); one that arrives meanwhile runs at the
+// end. Not nested.
+class SignalsHeld {
+ public:
+  SignalsHeld();
+  ~SignalsHeld();
+  SignalsHeld(const SignalsHeld&) = delete;
+  SignalsHeld& operator=(const SignalsHeld&) = delete;
+};
+
 // While armed, a signal first writes `size` bytes from `bytes` back at the start of `file`
 // and flushes it; the removals run only when that succeeded, so that a journal stays for
 // the next patch when the old image could not be put back. `bytes` must outlive the guard.

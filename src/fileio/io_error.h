@@ -30,6 +30,15 @@ std::string ioErrorText(int code);
 // system's own numbers; empty for every other code.
 std::string ioErrorReason(int code);
 
+// Throws EInOutError for `err`, an OS error number (errno on POSIX, GetLastError() on Windows),
+// met while working on `path`.
+[[noreturn]] void throwOsError(int err, const std::filesystem::path& path);
+
+// The I/O error code of an OS error: on Windows the error number itself; on POSIX the Windows
+// error number of the same situation, so that no OS number lands on one of our own codes by
+// accident. `path` tells a missing file (2) from a missing folder (3).
+int ioErrorCodeOf(int err, const std::filesystem::path& path = {});
+
 // A failed file step: carries the I/O error code and the text chosen by it, and the file it
 // failed on where there is one (the window shows the text alone; the command line names the
 // file too).
@@ -57,6 +66,28 @@ class EJournalInTheWay : public EInOutError {
  public:
   EJournalInTheWay(std::filesystem::path journal, const std::string& text)
       : EInOutError(kErrorAccessDenied, std::move(journal), text) {}
+};
+
+}  // namespace quorvane::fileio
+
+namespace quorvane::fileio {
+
+// Another program wrote the file between its read and its replacement (a game that takes no
+// lock): nothing was changed. Code 32, as for a file another program holds.
+class EWrittenMeanwhile : public EInOutError {
+ public:
+  explicit EWrittenMeanwhile(std::filesystem::path file)
+      : EInOutError(kErrorSharingViolation, std::move(file),
+                    "the save was written by another program while it was being patched; "
+                    "nothing was changed, patch it again") {}
+};
+
+// A file found beside a save that the tool will not write into it (a backup of another user, a
+// file with a second name); the text says what it is. Code 5, as for any refusal.
+class ENotTrusted : public EInOutError {
+ public:
+  ENotTrusted(std::filesystem::path file, const std::string& text)
+      : EInOutError(kErrorAccessDenied, std::move(file), text) {}
 };
 
 }  // namespace quorvane::fileio

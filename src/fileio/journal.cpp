@@ -8,6 +8,7 @@
 
 #include "fileio/backend.h"
 #include "fileio/io_error.h"
+#include "fileio/trust.h"
 
 namespace fs = std::filesystem;
 
@@ -21,7 +22,7 @@ namespace {
 constexpr char kMagic[8] = {'Q', 'V', 'J', 'R', 'N', 'L', '0', '2'};
 struct Header {
   char magic[8];
-  std::uint64_t device;
+  std::uint64_t device;  // written for an older reader; not a proof of anything
   std::uint64_t index;
   std::uint64_t size;
   std::uint64_t checksum;
@@ -161,10 +162,7 @@ Journal::Found Journal::find(const fs::path& target, File& file, std::span<std::
     if (e.ErrorCode() == kErrorAccessDenied) return foreign("file this user may not read");
     throw;
   }
-  if (journal.linkCount() != 1) return foreign("file with more than one name");
-  if (!backend::mayTrustJournal(journal, file)) {
-    return foreign("file of a user who may not write the save");
-  }
+  if (const std::string why = whyNotTrusted(journal, &file); !why.empty()) return foreign(why);
 
   const std::size_t size = old.size();
   found.state = State::Unused;  // until it proves to be whole
@@ -178,9 +176,11 @@ Journal::Found Journal::find(const fs::path& target, File& file, std::span<std::
       header.checksum != checksumOf(header, images.data(), images.size())) {
     return found;
   }
-  const FileIdentity id = file.identity();
+  // Proved by what the file holds, not by where it is: the device number changes whenever the
+  // disk is mounted again (a reboot, a USB disk plugged in again), and so does the index on a
+  // FUSE file system. Where the index stays, a file of another index is another file.
   found.state = State::Stale;
-  if (header.device != id.device || header.index != id.index) return found;
+  if (file.keepsIndexAcrossMounts() && header.index != file.identity().index) return found;
 
   // The file as it is now, byte for byte against what this tool left in it.
   std::vector<std::uint8_t> now(size);

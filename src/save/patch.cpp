@@ -3,9 +3,12 @@
 
 #include <cstring>
 #include <memory>
+#include <system_error>
 
 #include "fileio/file.h"
 #include "fileio/io_error.h"
+#include "fileio/trust.h"
+#include "fileio/whole_file.h"
 
 namespace quorvane::save {
 
@@ -140,15 +143,43 @@ std::vector<std::string> tryPatch(const PatchRequest& request, SaveImage& image,
 SaveFile::Report restoreBackup(int slot, SaveImage& image, const std::filesystem::path& gameDir) {
   const std::optional<std::filesystem::path> path = savePath(slot, gameDir);
   if (!path) throw fileio::EInOutError(fileio::kErrorNoFileName);
+  // The exact name first, then any case; a link on the way is judged as every link to a save.
   const std::filesystem::path backup = fileio::resolveNameIgnoringCase(backupPathOf(*path));
-  fileio::File file = fileio::File::openExisting(backup, fileio::Access::Read);
+  fileio::File file;
+  try {
+    file = fileio::File::openExisting(backup, fileio::Access::Read);
+  } catch (const fileio::EInOutError& e) {
+    std::error_code ec;
+    if (e.ErrorCode() == fileio::kErrorAccessDenied && std::filesystem::is_symlink(backup, ec)) {
+      throw fileio::ENotTrusted(backup,
+                                "this backup is a symbolic link another user may have put there, "
+                                "which restore does not trust; the save is left as it is");
+    }
+    throw;
+  }
   if (file.readAt(image.data(), image.size(), 0) < image.size()) {
     throw fileio::EInOutError(fileio::kErrorReadBeyondEnd, backup);
   }
-  file.closeQuietly();
+  const auto refuseUntrusted = [&](fileio::File* save) {
+    const std::string why = fileio::whyNotTrusted(file, save);
+    if (!why.empty()) {
+      throw fileio::ENotTrusted(backup, "this backup is a " + why +
+                                            ", which restore does not trust; the save is left "
+                                            "as it is");
+    }
+  };
+  std::error_code ec;
+  if (std::filesystem::symlink_status(*path, ec).type() == std::filesystem::file_type::not_found) {
+    // The save is gone: made again from the backup, with its owner, group and mode.
+    refuseUntrusted(nullptr);
+    fileio::writeWholeFile(*path, image, &file);
+    return {};
+  }
   // The save is read as for a patch, so that a write cut short is settled first.
   auto current = std::make_unique_for_overwrite<SaveImage>();
   SaveFile save = SaveFile::openAndRead(path, *current);
+  refuseUntrusted(&save.file());
+  file.closeQuietly();
   return save.write(image);
 }
 

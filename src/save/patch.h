@@ -94,8 +94,11 @@ std::vector<std::string> tryPatch(const PatchRequest& request, SaveImage& image,
                                   const TechIdSource& ids, const std::filesystem::path& gameDir);
 
 // Puts the backup of slot `slot`'s save in `gameDir` back over the save (read into `image`)
-// through the same crash-safe write as a patch; the backup stays. A backup that is missing,
-// anything but a regular file, or shorter than a save fails, naming it, with the save untouched.
+// through the same crash-safe write as a patch; the backup stays. A save that is gone is made
+// again from the backup, with the backup's owner, group and mode where this user may give them.
+// A backup that is missing, anything but a regular file, shorter than a save, with a second
+// name, reached through a link another user may have planted, or from a user who may not write
+// the save (fileio::whyNotTrusted) fails, naming it, with the save untouched.
 SaveFile::Report restoreBackup(int slot, SaveImage& image, const std::filesystem::path& gameDir);
 
 }  // namespace quorvane::save

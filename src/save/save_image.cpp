@@ -5,6 +5,7 @@
 
 #include "fileio/file.h"
 #include "fileio/io_error.h"
+#include "fileio/whole_file.h"
 
 namespace fs = std::filesystem;
 
@@ -43,7 +44,7 @@ fs::path backupPathOf(const fs::path& path) {
 
 void SaveFile::backUp(const SaveImage& image) {
   fileio::File& save = file_.file();
-  fileio::writeWholeFile(backupPathOf(save.path()), image, save);
+  fileio::writeWholeFile(backupPathOf(save.path()), image, &save);
 }
 
 namespace {
@@ -84,6 +85,11 @@ SaveFile::Report SaveFile::write(const SaveImage& image) {
   if (done.setIdBitsLost) {
     report.warnings.push_back(
         "the save lost its set-user-ID or set-group-ID bits, which only its owner may set again");
+  }
+  if (done.namesBefore > done.namesAfter) {
+    report.warnings.push_back("the save had " + std::to_string(done.namesBefore) +
+                              " names before the patch and has " + std::to_string(done.namesAfter) +
+                              " now: another name of it still holds the old save");
   }
   if (done.folderNotFlushed) {
     report.warnings.push_back(

@@ -90,8 +90,8 @@ class SaveFile {
   // Replaces the save's first kSaveImageSize bytes with `image` so that the file is always
   // either the old save or the new one, keeping the bytes past the image and the save's
   // owner, group, mode, extended attributes and links, and lets the save go (in any case). A
-  // save that the path no longer names (another program replaced or removed it) fails with
-  // code 32 and nothing is written.
+  // save that another program wrote since the read, or that the path no longer names, fails
+  // with code 32 (fileio::EWrittenMeanwhile) and nothing is written.
   Report write(const SaveImage& image);
 
   // Writes `image`, the save as it was read, to the save's backup (backupPathOf) through a new
@@ -105,6 +105,8 @@ class SaveFile {
 
   // Lets the save go without writing.
   void release() noexcept { file_.release(); }
+  // The save's own file, held.
+  fileio::File& file() noexcept { return file_.file(); }
 
  private:
   explicit SaveFile(fileio::ExclusiveFile file) : file_(std::move(file)) {}

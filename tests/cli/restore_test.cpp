@@ -3,9 +3,13 @@
 // was, keeps its owner and mode, is replaced whole by the next one, and stops the patch when it
 // cannot be written; restore puts it back and keeps it, and refuses what is no backup.
 
+#include <grp.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <functional>
 
 #include "cli/cli_fixture.h"
 #include "save/save_image.h"
@@ -105,7 +109,6 @@ TEST_F(RestoreTest, WhatIsNoBackupIsRefusedAndChangesNothing) {
   writeBytes(game / "save2.gam.bak", Bytes(save::kSaveImageSize - 1, 7));
   writeBytes(game / "save3.gam", save);
   fs::create_directory(game / "save3.gam.bak");
-  writeBytes(game / "save5.gam.bak", save);
   const struct {
     const char* slot;
     const char* err;
@@ -113,7 +116,6 @@ TEST_F(RestoreTest, WhatIsNoBackupIsRefusedAndChangesNothing) {
       {"1", "quorvane-cli: ../save1.gam.bak: File not found.\n"},
       {"2", "quorvane-cli: ../save2.gam.bak: Read beyond end of file.\n"},
       {"3", "quorvane-cli: ../save3.gam.bak: File access denied.\n"},
-      {"5", "quorvane-cli: ../save5.gam: File not found.\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.slot);
@@ -124,7 +126,6 @@ TEST_F(RestoreTest, WhatIsNoBackupIsRefusedAndChangesNothing) {
   for (const char* name : {"save1.gam", "save2.gam", "save3.gam"}) {
     EXPECT_EQ(readBytes(game / name), save) << name;
   }
-  EXPECT_FALSE(fs::exists(game / "save5.gam"));
 }
 
 // A save of an old game in upper case gets its backup under its own name, and restore finds it.
@@ -137,6 +138,112 @@ TEST_F(RestoreTest, ASaveInUpperCaseIsBackedUpAndRestoredUnderItsName) {
   EXPECT_EQ(readBytes(game / "SAVE7.GAM"), original);
   EXPECT_EQ(folderEntries(game.path()),
             (std::vector<std::string>{"SAVE7.GAM", "SAVE7.GAM.bak", "tool"}));
+}
+
+// A save that is gone is made again from its backup, with the backup's owner and mode.
+TEST_F(RestoreTest, RestoreBringsBackASaveThatIsGone) {
+  const Bytes original = makeSave(2, 2);
+  writeBytes(game / "save5.gam", original);
+  ::chmod((game / "save5.gam").c_str(), 0640);
+  ASSERT_EQ(cli({"patch", "--slot", "5", "--cash", "7", "--backup"}).exitStatus, 0);
+  fs::remove(game / "save5.gam");
+  const ProcessResult r = cli({"restore", "--slot", "5"});
+  ASSERT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(readBytes(game / "save5.gam"), original);
+  EXPECT_EQ(statusOf(game / "save5.gam").st_mode & 07777, 0640u);
+  EXPECT_EQ(folderEntries(game.path()),
+            (std::vector<std::string>{"save5.gam", "save5.gam.bak", "tool"}));
+}
+
+// A backup that someone who may not write the save could have put there is refused before the
+// save is touched, naming the backup and why: in a group's set-group-ID folder and in a sticky
+// folder everyone may write, a backup of another user, under the exact name or another case, a
+// backup with a second name, and a link to a file only root may read. A group member's backup
+// of a save the group may write is the group's own.
+TEST_F(RestoreTest, ABackupFromSomeoneWhoMayNotWriteTheSaveIsRefused) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs root to give files to other users";
+  const passwd* sync = ::getpwnam("sync");
+  const group* nogroup = ::getgrnam("nogroup");
+  if (!sync || !nogroup || sync->pw_gid != nogroup->gr_gid) {
+    GTEST_SKIP() << "needs the users sync and nobody, in the group nogroup";
+  }
+  const uid_t member = sync->pw_uid;
+  const gid_t group = nogroup->gr_gid;
+  testing::TempDir secrets;
+  ::chmod(secrets.path().c_str(), 0700);
+  const Bytes secret = makeSave(1, 9);
+  writeBytes(secrets / "root-only", secret);
+  ::chmod((secrets / "root-only").c_str(), 0600);
+  const Bytes save = makeSave(2, 2), planted = makeSave(3, 1);
+  const std::string why = ", which restore does not trust; the save is left as it is.\n";
+  const struct {
+    const char* name;
+    mode_t folderMode, saveMode;
+    std::function<void(const fs::path&)> plant;
+    std::string err;  // empty: restored
+  } cases[] = {
+      {"another user's backup, group folder", 02775, 0644,
+       [&](const fs::path& bak) {
+         writeBytes(bak, planted);
+         ::chown(bak.c_str(), member, group);
+       },
+       "quorvane-cli: ../save1.gam.bak: this backup is a file of a user who may not write the "
+       "save" +
+           why},
+      {"another user's backup in upper case", 03775, 0644,
+       [&](const fs::path& bak) {
+         const fs::path upper = bak.parent_path() / "SAVE1.GAM.BAK";
+         writeBytes(upper, planted);
+         ::chown(upper.c_str(), member, group);
+       },
+       "quorvane-cli: ../SAVE1.GAM.BAK: this backup is a file of a user who may not write the "
+       "save" +
+           why},
+      {"another user's backup, sticky folder", 01777, 0644,
+       [&](const fs::path& bak) {
+         writeBytes(bak, planted);
+         ::chown(bak.c_str(), testing::kOtherUser, testing::kOtherUser);
+       },
+       "quorvane-cli: ../save1.gam.bak: this backup is a file of a user who may not write the "
+       "save" +
+           why},
+      {"a backup with a second name", 0755, 0644,
+       [&](const fs::path& bak) {
+         writeBytes(bak, planted);
+         fs::create_hard_link(bak, bak.parent_path() / "other");
+       },
+       "quorvane-cli: ../save1.gam.bak: this backup is a file with more than one name" + why},
+      {"a group member's link to root's file", 02775, 0644,
+       [&](const fs::path& bak) {
+         fs::create_symlink(secrets / "root-only", bak);
+         ::lchown(bak.c_str(), member, group);
+       },
+       "quorvane-cli: ../save1.gam.bak: this backup is a symbolic link another user may have "
+       "put there" +
+           why},
+      {"a group member's backup of a save the group may write", 02775, 0664,
+       [&](const fs::path& bak) {
+         writeBytes(bak, planted);
+         ::chown(bak.c_str(), member, group);
+       },
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    testing::TempDir folder;
+    fs::create_directory(folder / "tool");
+    ::chown(folder.path().c_str(), 0, group);
+    ::chmod(folder.path().c_str(), c.folderMode);
+    writeBytes(folder / "save1.gam", save);
+    ::chmod((folder / "save1.gam").c_str(), c.saveMode);
+    ::chown((folder / "save1.gam").c_str(), 0, group);
+    c.plant(folder / "save1.gam.bak");
+    const ProcessResult r =
+        testing::runProcess({QUORVANE_CLI, "restore", "--slot", "1"}, folder / "tool");
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.exitStatus, c.err.empty() ? 0 : 1);
+    EXPECT_EQ(readBytes(folder / "save1.gam"), c.err.empty() ? planted : save);
+  }
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 
 #include "fileio/fault.h"
 #include "fileio/file.h"
+#include "fileio/io_error.h"
 
 namespace quorvane::fileio::posix {
 

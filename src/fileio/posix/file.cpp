@@ -6,6 +6,7 @@
 #include <sys/file.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -24,20 +25,14 @@ namespace quorvane::fileio {
 
 namespace {
 
-bool folderExists(const fs::path& path) {
-  fs::path folder = path.parent_path();
-  if (folder.empty()) return true;  // the working folder
-  struct stat st {};
-  return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
-}
-
-// True for a link that someone else may have planted: in a folder that everyone may write to
-// and that has the sticky bit, only the folder's owner and the user running the tool are
-// trusted with links.
+// True for a link that someone else may have planted: in a folder that others than its owner
+// may write to (everyone, or its group, as in a game folder shared with a group, set-group-ID or
+// not), only root, the folder's owner and the user running the tool are trusted with links.
 bool isPlantedLink(const struct stat& link, const fs::path& folder) {
   struct stat dir {};
-  return ::stat(folder.empty() ? "." : folder.c_str(), &dir) == 0 && (dir.st_mode & S_ISVTX) &&
-         (dir.st_mode & S_IWOTH) && link.st_uid != dir.st_uid && link.st_uid != ::geteuid();
+  return ::stat(folder.empty() ? "." : folder.c_str(), &dir) == 0 &&
+         (dir.st_mode & (S_IWOTH | S_IWGRP)) && link.st_uid != 0 && link.st_uid != dir.st_uid &&
+         link.st_uid != ::geteuid();
 }
 
 // Refuses (code 5) to follow a symbolic link that someone else may have planted, anywhere on
@@ -91,66 +86,6 @@ int openChecked(const fs::path& path, int flags, FileStep step) {
 }
 
 }  // namespace
-
-int ioErrorCodeOf(int err, const fs::path& path) {
-  switch (err) {
-    case ENOENT:
-      return folderExists(path) ? kErrorFileNotFound : kErrorPathNotFound;
-    case ENOTDIR:
-      return kErrorPathNotFound;
-    case EMFILE:
-    case ENFILE:
-      return kErrorTooManyOpenFiles;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-      return kErrorAccessDenied;
-    case EBADF:
-      return 6;  // ERROR_INVALID_HANDLE
-    case ENOMEM:
-      return 8;  // ERROR_NOT_ENOUGH_MEMORY
-    case EXDEV:
-      return 17;  // ERROR_NOT_SAME_DEVICE
-    case ENXIO:
-    case ENODEV:
-      return 21;  // ERROR_NOT_READY
-    case ESPIPE:
-      return 25;       // ERROR_SEEK
-    case EWOULDBLOCK:  // flock(LOCK_NB) on a file another process holds
-    case ETXTBSY:
-      return kErrorSharingViolation;
-    case EEXIST:
-      return 80;  // ERROR_FILE_EXISTS
-    case EINVAL:
-      return 87;  // ERROR_INVALID_PARAMETER
-    case ENOSPC:
-    case EDQUOT:
-      return kErrorDiskFull;
-    case ENOTEMPTY:
-      return 145;  // ERROR_DIR_NOT_EMPTY
-    case EBUSY:
-      return 170;  // ERROR_BUSY
-    case ENAMETOOLONG:
-      return 206;  // ERROR_FILENAME_EXCED_RANGE
-    case EFBIG:
-    case EOVERFLOW:
-      return 223;  // ERROR_FILE_TOO_LARGE
-    case EINTR:
-      return 995;  // ERROR_OPERATION_ABORTED
-    case EIO:
-    case ESTALE:
-      return 1117;  // ERROR_IO_DEVICE
-    case ELOOP:
-      return 1921;  // ERROR_CANT_RESOLVE_FILENAME
-    default:
-      return 31;  // ERROR_GEN_FAILURE
-  }
-}
-
-void throwOsError(int err, const fs::path& path) {
-  throw EInOutError(ioErrorCodeOf(err, path), path);
-}
 
 struct stat posix::statusOf(File& file) {
   struct stat st {};
@@ -206,6 +141,30 @@ std::uint64_t File::size() {
 FileIdentity File::identity() {
   const struct stat st = posix::statusOf(*this);
   return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+FileState File::state() {
+  const struct stat st = posix::statusOf(*this);
+  auto ns = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
+  return {{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
+          static_cast<std::uint64_t>(st.st_size),
+          ns(st.st_ctim),
+          ns(st.st_mtim)};
+}
+
+bool File::keepsIndexAcrossMounts() {
+  constexpr decltype(statfs::f_type) kFuse = 0x65735546;  // FUSE_SUPER_MAGIC
+  struct statfs fs {};
+  return ::fstatfs(static_cast<int>(handle_), &fs) != 0 || fs.f_type != kFuse;
+}
+
+bool mayWriteWithoutOpening(const fs::path& path) {
+  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+}
+
+std::uint32_t linkCountAt(const fs::path& path) {
+  struct stat st {};
+  return ::stat(path.c_str(), &st) == 0 ? static_cast<std::uint32_t>(st.st_nlink) : 0;
 }
 
 std::uint32_t File::linkCount() {

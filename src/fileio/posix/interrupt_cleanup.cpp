@@ -125,6 +125,19 @@ void PendingRemoval::disarm() noexcept {
   slot_ = -1;
 }
 
+namespace {
+sigset_t heldBefore;
+}  // namespace
+
+SignalsHeld::SignalsHeld() {
+  const sigset_t held = cleanupSignals();
+  ::pthread_sigmask(SIG_BLOCK, &held, &heldBefore);
+}
+
+SignalsHeld::~SignalsHeld() {
+  ::pthread_sigmask(SIG_SETMASK, &heldBefore, nullptr);
+}
+
 PendingRestore::PendingRestore(File& file, const void* bytes, std::size_t size) {
   restoreFd = static_cast<int>(file.native());
   restoreBytes = static_cast<const unsigned char*>(bytes);

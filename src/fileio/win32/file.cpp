@@ -82,14 +82,6 @@ constexpr std::size_t kMaxChunk = std::size_t{1} << 30;
 
 }  // namespace
 
-int ioErrorCodeOf(int err, const fs::path&) {
-  return err;
-}
-
-void throwOsError(int err, const fs::path& path) {
-  throw EInOutError(ioErrorCodeOf(err, path), path);
-}
-
 File File::openExisting(const fs::path& path, Access access, FileStep step) {
   // A save is shared with nobody while we hold it, so that no other program reads it half
   // written or writes it between our read and our write; a file we only read is shared with
@@ -135,6 +127,39 @@ std::uint64_t File::size() {
 
 FileIdentity File::identity() {
   return identityOf(informationOf(handleOf(handle_), path_));
+}
+
+FileState File::state() {
+  const BY_HANDLE_FILE_INFORMATION info = informationOf(handleOf(handle_), path_);
+  FILE_BASIC_INFO basic{};
+  checked(FileStep::Stat, path_, [&] {
+    return ::GetFileInformationByHandleEx(handleOf(handle_), FileBasicInfo, &basic, sizeof basic);
+  });
+  return {identityOf(info),
+          (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow,
+          basic.ChangeTime.QuadPart, basic.LastWriteTime.QuadPart};
+}
+
+// NTFS, FAT and exFAT keep a file's index (its place in the volume's table) while it exists.
+bool File::keepsIndexAcrossMounts() {
+  return true;
+}
+
+bool mayWriteWithoutOpening(const fs::path& path) {
+  const DWORD attributes = ::GetFileAttributesW(win32::win32Name(path).c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY) == 0 &&
+         (attributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+}
+
+std::uint32_t linkCountAt(const fs::path& path) {
+  const HANDLE there = ::CreateFileW(win32::win32Name(path).c_str(), FILE_READ_ATTRIBUTES,
+                                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                     nullptr, OPEN_EXISTING, 0, nullptr);
+  if (there == INVALID_HANDLE_VALUE) return 0;
+  BY_HANDLE_FILE_INFORMATION info{};
+  const bool known = ::GetFileInformationByHandle(there, &info) != 0;
+  ::CloseHandle(there);
+  return known ? info.nNumberOfLinks : 0;
 }
 
 std::uint32_t File::linkCount() {

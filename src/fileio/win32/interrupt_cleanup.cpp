@@ -14,6 +14,9 @@ File PendingRemoval::create(const std::filesystem::path& path, FileStep step) {
 PendingRemoval::~PendingRemoval() = default;
 void PendingRemoval::disarm() noexcept {}
 
+SignalsHeld::SignalsHeld() = default;
+SignalsHeld::~SignalsHeld() = default;
+
 PendingRestore::PendingRestore(File&, const void*, std::size_t) {}
 PendingRestore::~PendingRestore() = default;
 void PendingRestore::disarm() noexcept {}

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-// The parts of the file layer that need no system call of their own.
+// The portable part of the file: what needs no system call of its own.
+#include "fileio/file.h"
+
 #include <string>
 #include <system_error>
 #include <utility>
-
-#include "fileio/file.h"
 
 namespace fs = std::filesystem;
 

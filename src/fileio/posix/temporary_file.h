@@ -1,0 +1,46 @@
+// SPDX-License-Identifier: MIT
+#pragma once
+
+// The one way the POSIX backend makes a file take another's place: a new file beside it with a
+// random name, written, flushed and renamed over it. Internal to fileio/posix.
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <functional>
+
+#include "fileio/file.h"
+
+namespace quorvane::fileio::posix {
+
+// The start of the name of every new file made beside `target`.
+std::string temporaryPrefixFor(const std::filesystem::path& target);
+
+// Gives the file to `uid` and `gid` (-1 keeps one); false when we may not.
+bool setOwner(File& file, uid_t uid, gid_t gid);
+
+// Sets the file's mode. A disk that keeps no modes (FAT, exFAT and NTFS through FUSE) refuses
+// the change or does not implement it: that is no failure where the file already has the mode
+// or the disk cannot keep one. Where the mode matters and could not be set it fails (code 5).
+void setModeWhereKept(File& file, mode_t mode);
+
+// What the replacement asks of its caller. `fill` writes the new file and gives it its owner
+// and mode; false gives up, with the new file removed and nothing changed. `stillAsRead`, where
+// given, throws if the file to be replaced is no longer what was read: it is called with the
+// path that names that file right before the rename, and after an exchange of the two files
+// with the new file's old name, which then names the old one, and `renamed` set (the exchange
+// is undone when it throws).
+struct Replacement {
+  std::function<bool(File& temp)> fill;
+  std::function<void(const std::filesystem::path& old, bool renamed)> stillAsRead;
+  // A folder that takes no new file gives up (false) instead of failing with code 5.
+  bool giveUpWhereNoNewFile = false;
+};
+
+// Puts a new file at `target` as described; false where `fill` gave up. A failure throws,
+// with the new file removed. `folderNotFlushed` is set where the new file is in place but its
+// folder could not be flushed.
+bool replaceThroughTemporary(const std::filesystem::path& target, const Replacement& replacement,
+                             bool& folderNotFlushed);
+
+}  // namespace quorvane::fileio::posix
