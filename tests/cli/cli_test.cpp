@@ -317,8 +317,10 @@ constexpr bool kAddressSanitizer = false;
 // beside every boundary the copying may use.
 TEST_F(CliTest, ListCopiesANameLongerThanItsMemoryWithoutHoldingIt) {
   if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer needs more address space";
-  constexpr std::size_t kNameSize = 64u << 20;
-  constexpr rlim_t kAddressSpace = 48u << 20;
+  // The program runs in a few MiB of address space; a name half as long again as all it may
+  // use cannot be held.
+  constexpr std::size_t kNameSize = 12u << 20;
+  constexpr rlim_t kAddressSpace = 8u << 20;
   std::string name(kNameSize, 'A');
   int next = 0;
   for (std::size_t at = 4099; at < kNameSize; at += 4099 * 97) {
