@@ -42,7 +42,7 @@ std::unique_ptr<save::SaveImage> demoSave(int slot) {
     for (int area = 1; area <= save::kAreaCount; ++area) {
       levels[area - 1] = (slot + 2 * p + area) % catalogue::kFieldCounts[area - 1];
     }
-    save::LevelPatch(ids, levels).applyTo(*image, p);
+    save::applyLevels(*image, p, levels, ids);
   }
   return image;
 }

@@ -5,39 +5,17 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "app/game_folder.h"
 #include "app/options.h"
 #include "app/startup.h"
+#include "catalogue/name_list_folder.h"
 #include "fileio/file.h"
 #include "vcl/forms.h"
 #include "vcl/platform.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// The name lists for a game folder: its own tool folder's where there is one, else the ones
-// beside the program (as the Windows download and installer lay them out), else the ones
-// installed with it (share/quorvane next to its bin folder), else the ones in the folder the
-// package installs to; on Windows, which has no such folder, the program's own, whose missing
-// file the failure then names.
-fs::path nameListsFor(const fs::path& gameDir) {
-  const fs::path own = gameDir / "quorvane";
-  std::error_code ec;
-  if (fs::is_regular_file(own / "tech.txt", ec)) return own;
-  const fs::path programs = quorvane::vcl::TApplication::ExeName().parent_path();
-  for (const fs::path& installed : {programs, programs / ".." / "share" / "quorvane"}) {
-    if (fs::is_regular_file(installed / "tech.txt", ec)) return installed;
-  }
-#ifdef QUORVANE_DATADIR
-  return QUORVANE_DATADIR;
-#else
-  return programs;
-#endif
-}
-
-}  // namespace
 
 int main(int argc, char** argv) {
   using quorvane::app::Options;
@@ -109,6 +87,8 @@ int main(int argc, char** argv) {
     game = *chosen;
   }
   if (game.empty()) return quorvane::app::runApplication(quorvane::app::makeMainWindow);
-  return quorvane::app::runApplication(
-      [&game] { return std::make_unique<quorvane::ui::TForm1>(nameListsFor(game), game); });
+  return quorvane::app::runApplication([&game] {
+    return std::make_unique<quorvane::ui::TForm1>(
+        quorvane::catalogue::nameListFolder(game / "quorvane"), game);
+  });
 }

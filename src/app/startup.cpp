@@ -3,12 +3,13 @@
 
 #include <iostream>
 
+#include "catalogue/name_list_folder.h"
 #include "vcl/forms.h"
 
 namespace quorvane::app {
 
 std::unique_ptr<ui::TForm1> makeMainWindow() {
-  return std::make_unique<ui::TForm1>();
+  return std::make_unique<ui::TForm1>(catalogue::nameListFolder({}), "..");
 }
 
 int runApplication(const FormFactory& makeForm) {

@@ -15,7 +15,8 @@ using FormFactory = std::function<std::unique_ptr<ui::TForm1>()>;
 // closed (or the session ends), 1 when the window could not be created.
 int runApplication(const FormFactory& makeForm);
 
-// The main window of the real program: the working folder holds the name lists.
+// The main window of the real program started without a game folder: the saves in the parent
+// of the working folder, the name lists found from the working folder (nameListFolder).
 std::unique_ptr<ui::TForm1> makeMainWindow();
 
 }  // namespace quorvane::app

@@ -11,17 +11,11 @@ namespace {
 constexpr char kCarriageReturn = '\r';
 constexpr char kLineFeed = '\n';
 constexpr char kEndOfText = 26;
-constexpr std::uint64_t kSmallestBuffer = 4096;  // for a file that grows after it is opened
 }  // namespace
 
-// The buffer holds the whole file when it is small (the name lists that ship are a few
-// kilobytes), else kBufferSize; it is not cleared, since every byte of it is read into before
-// it is looked at.
+// The buffer is not cleared: every byte of it is read into before it is looked at.
 NameListFile::NameListFile(fileio::File file)
-    : file_(std::move(file)),
-      bufferSize_(static_cast<std::size_t>(
-          std::clamp<std::uint64_t>(file_.size() + 1, kSmallestBuffer, kBufferSize))),
-      buffer_(std::make_unique_for_overwrite<char[]>(bufferSize_)) {}
+    : file_(std::move(file)), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
 
 NameListFile NameListFile::open(const std::filesystem::path& path) {
   return NameListFile(
@@ -31,12 +25,12 @@ NameListFile NameListFile::open(const std::filesystem::path& path) {
 bool NameListFile::fill() {
   if (pos_ < end_) return true;
   if (noMoreData_) return false;
-  const std::size_t n = file_.readAt(buffer_.get(), bufferSize_, fileOffset_);
+  const std::size_t n = file_.readAt(buffer_.get(), kBufferSize, fileOffset_);
   bufferOffset_ = fileOffset_;
   fileOffset_ += n;
   pos_ = 0;
   end_ = n;
-  if (n < bufferSize_) noMoreData_ = true;
+  if (n < kBufferSize) noMoreData_ = true;
   // Nothing from the first byte 26 on is data. Found once per buffer, so that the line
   // scans stay linear however short the lines are.
   if (const void* stop = std::memchr(buffer_.get(), kEndOfText, n)) {
@@ -83,12 +77,8 @@ void NameListFile::skipLineFeed() {
 std::string NameListFile::readLongLine(LineSpan span) {
   // Read once into a string of exactly its length, so that it costs its own size in memory
   // and is copied once, however long it is.
-  std::string line;
-  const auto length = static_cast<std::size_t>(span.length);
-  line.reserve(length);
-  fileio::preferLargePages(line.data(), length);
-  line.resize(length);
-  line.resize(file_.readAt(line.data(), length, span.offset));
+  std::string line(static_cast<std::size_t>(span.length), '\0');
+  line.resize(file_.readAt(line.data(), line.size(), span.offset));
   return line;
 }
 

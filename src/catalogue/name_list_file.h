@@ -30,7 +30,7 @@ class NameListFile {
  public:
   // The most the file reads at a time; a line longer than this is scanned first, then read
   // once.
-  static constexpr std::size_t kBufferSize = std::size_t{1} << 18;
+  static constexpr std::size_t kBufferSize = std::size_t{64} << 10;
 
   // Opens `path`, or the entry of its folder whose name matches it ignoring case.
   static NameListFile open(const std::filesystem::path& path);
@@ -69,7 +69,6 @@ class NameListFile {
   std::string readLongLine(LineSpan span);
 
   fileio::File file_;
-  std::size_t bufferSize_;
   std::unique_ptr<char[]> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;

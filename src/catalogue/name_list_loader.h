@@ -28,8 +28,9 @@ class LoaderTarget {
 
 inline constexpr int kTechNameSlots = 205;  // tech ids 1..205
 inline constexpr int kFieldNameLines = 83;  // field ids 1..83
-inline const std::filesystem::path kTechFileName = "tech.txt";
-inline const std::filesystem::path kFieldFileName = "techfields.txt";
+// Plain strings, so that no path is made before main for every program that includes this.
+inline constexpr char kTechFileName[] = "tech.txt";
+inline constexpr char kFieldFileName[] = "techfields.txt";
 
 // The window's activation work: reads "tech.txt" and "techfields.txt" in `folder` (each found
 // ignoring case), writes every entry of the catalogue, fills the target's lists and menus and

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/name_list_folder.h"
 #include "catalogue/name_list_loader.h"
 #include "catalogue/tech_tree.h"
 #include "cli/command.h"
@@ -18,30 +19,6 @@ namespace quorvane::cli {
 
 namespace {
 
-// The folder of the name lists when none is given: the working folder where they are there,
-// else the ones installed with the program (share/quorvane beside its bin folder, or its own
-// folder, as an unpacked Windows download has them), else the ones the package installs. A
-// folder counts where anything stands at tech.txt, so that a FIFO or a link there is refused
-// rather than passed over; where none holds it, the working folder, whose missing file the
-// failure names.
-fs::path defaultNameListFolder() {
-  std::vector<fs::path> candidates{"."};
-  if (const fs::path program = fileio::programFile(); !program.empty()) {
-    candidates.push_back(program.parent_path() / ".." / "share" / "quorvane");
-    candidates.push_back(program.parent_path());
-  }
-#ifdef QUORVANE_DATADIR
-  candidates.emplace_back(QUORVANE_DATADIR);
-#endif
-  for (const fs::path& folder : candidates) {
-    std::error_code ec;
-    if (fs::exists(fs::symlink_status(fileio::resolveNameIgnoringCase(folder / "tech.txt"), ec))) {
-      return folder;
-    }
-  }
-  return ".";
-}
-
 class ListCommand : public Command {
  public:
   ListCommand()
@@ -50,16 +27,24 @@ class ListCommand : public Command {
                  "show them.",
                  {{"--dir", "DIR",
                    "Folder holding tech.txt and techfields.txt (default: the working folder "
-                   "where they are there, else the installed ones)"},
+                   "where they are there, else the ones beside or installed with the program)"},
+                  {"--game-dir", "DIR",
+                   "Look for them in the game's folder DIR, in DIR/quorvane, as the window does"},
                   jsonOptionSpec()}}) {}
 
   void read(const CommandWords& words) override {
+    if (words.given("--dir") && words.given("--game-dir")) {
+      throw words.error("give --dir or --game-dir, not both");
+    }
     if (words.given("--dir")) dir_ = fileio::pathFromUtf8(folderOption(words, "--dir", "."));
+    if (words.given("--game-dir")) {
+      toolFolder_ = fileio::pathFromUtf8(folderOption(words, "--game-dir", "..")) / "quorvane";
+    }
     json_ = words.given("--json");
   }
 
   void run() override {
-    catalogue::NameListIndex names(dir_.empty() ? defaultNameListFolder() : dir_);
+    catalogue::NameListIndex names(dir_.empty() ? catalogue::nameListFolder(toolFolder_) : dir_);
     Output out;
     if (json_) {
       writeJson(out, names);
@@ -145,6 +130,7 @@ class ListCommand : public Command {
   }
 
   fs::path dir_;
+  fs::path toolFolder_ = ".";  // the game's tool folder: the working folder, or DIR/quorvane
   bool json_ = false;
 };
 

@@ -2,7 +2,6 @@
 #include "cli/output.h"
 
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -34,22 +33,6 @@ void printError(const std::string& text) {
 
 namespace {
 
-// Whether none of the 64 bytes at `bytes` needs an escape in a quoted name. Sixteen at a time
-// with the compiler's vector types: a name can be a hundred megabytes long, and a byte at a
-// time would cost more than reading it.
-bool plainSixtyFour(const char* bytes) {
-  using Sixteen = unsigned char __attribute__((vector_size(16)));
-  Sixteen escaped{};
-  for (std::size_t at = 0; at < 64; at += sizeof(Sixteen)) {
-    Sixteen x;
-    std::memcpy(&x, bytes + at, sizeof x);
-    escaped |= reinterpret_cast<Sixteen>((x - 0x20 > 0x5E) | (x == '"') | (x == '\\'));
-  }
-  std::uint64_t halves[2];
-  std::memcpy(halves, &escaped, sizeof halves);
-  return (halves[0] | halves[1]) == 0;
-}
-
 constexpr char kHex[] = "0123456789abcdef";
 
 // Writes `piece`, each run of bytes that need no escape whole and every other byte through
@@ -62,7 +45,6 @@ void writeRuns(Output& out, std::string_view piece, Escape escape) {
   std::size_t at = 0;
   while (at < piece.size()) {
     std::size_t end = at;
-    while (end + 64 <= piece.size() && plainSixtyFour(piece.data() + end)) end += 64;
     while (end < piece.size() && plain(static_cast<unsigned char>(piece[end]))) ++end;
     out.write(piece.substr(at, end - at));
     if (end == piece.size()) break;

@@ -138,12 +138,6 @@ std::optional<std::string> environmentVariable(const char* name);
 // The running program's own file, as the system knows it; empty where it cannot tell.
 std::filesystem::path programFile();
 
-// Asks the system to back a large buffer that is about to be filled with large pages where it
-// has them, so that filling it takes one page fault per 2 MiB instead of one per 4 KiB; the
-// faults, not the copying, are most of the time of reading a long line. A hint: nothing
-// changes where the system has no such pages, nor for a buffer smaller than one.
-void preferLargePages(void* buffer, std::size_t size) noexcept;
-
 // Makes the console show what the program prints in UTF-8 (Windows); nothing elsewhere.
 void printInUtf8();
 

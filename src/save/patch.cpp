@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "save/patch.h"
 
-#include <cstring>
 #include <memory>
 #include <system_error>
 
@@ -24,63 +23,32 @@ bool isLevelOfArea(const TechIdSource& ids, int area, int level) {
 
 }  // namespace
 
-LevelPatch::LevelPatch(const TechIdSource& ids, const AreaLevels& levels) {
-  keep_.fill(0xFF);
-  for (int area = 1; area <= kAreaCount; ++area) addArea(ids, area, levels[area - 1]);
-}
-
-void LevelPatch::set(std::size_t at, std::uint8_t value, bool onlyIfSet) {
-  value_[at] = value;
-  keep_[at] = 0;
-  onlyIfSet_[at] = onlyIfSet ? 0xFF : 0;
-}
-
-void LevelPatch::addArea(const TechIdSource& ids, int area, int level) {
-  if (!isLevelOfArea(ids, area, level)) return;
-  const std::size_t base = fieldStatusOffset(1, 0);
-  // Id 0 is an empty cell; ids past the arrays belong to no cell of the tree.
-  auto tech = [&](int id, std::uint8_t value) {
-    if (id != 0 && id <= kMaxTechId) set(techStatusOffset(1, id) - base, value, true);
-  };
-  auto field = [&](int id, std::uint8_t value) {
-    if (id != 0 && id <= kMaxFieldId) set(fieldStatusOffset(1, id) - base, value, false);
-  };
-  for (int l = 0; l < level; ++l) {
-    for (int k = 1; k <= kTechSlotCount; ++k) tech(ids.techId(area, l, k), kDone);
-  }
-  for (int l = level; l < kLevelCount; ++l) {
-    for (int k = 1; k <= kTechSlotCount; ++k) tech(ids.techId(area, l, k), kNotYet);
-  }
-  for (int l = 0; l < level; ++l) field(ids.fieldId(area, l), kDone);
-  field(ids.fieldId(area, level), kResearching);
-  for (int l = level + 1; l < kLevelCount; ++l) field(ids.fieldId(area, l), kNotYet);
-}
-
-void LevelPatch::applyTo(SaveImage& image, int player) const {
-  // Eight status bytes at a time, without branches: the span is a whole number of words.
-  static_assert(kSpan % 8 == 0);
-  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-  std::uint8_t* status = image.data() + fieldStatusOffset(player, 0);
-  for (std::size_t i = 0; i < kSpan; i += 8) {
-    std::uint64_t old, value, keepAlways, keepIfZero;
-    std::memcpy(&old, status + i, 8);
-    std::memcpy(&value, value_.data() + i, 8);
-    std::memcpy(&keepAlways, keep_.data() + i, 8);
-    std::memcpy(&keepIfZero, onlyIfSet_.data() + i, 8);
-    // 0xFF in each byte of `old` that is 0, else 0x00 (no carries cross the bytes).
-    const std::uint64_t highBitIfZero = ~(((old & kLow7) + kLow7) | old | kLow7);
-    const std::uint64_t isZero = (highBitIfZero >> 7) * 0xFF;
-    const std::uint64_t keep = keepAlways | (keepIfZero & isZero);
-    const std::uint64_t patched = (old & keep) | (value & ~keep);
-    std::memcpy(status + i, &patched, 8);
-  }
-}
-
 void applyLevel(SaveImage& image, int player, int area, int level, const TechIdSource& ids) {
-  AreaLevels levels;
-  levels.fill(-1);
-  levels[area - 1] = level;
-  LevelPatch(ids, levels).applyTo(image, player);
+  if (!isLevelOfArea(ids, area, level)) return;
+  // Id 0 is an empty cell; ids past the arrays belong to no cell of the tree.
+  auto techs = [&](int l, std::uint8_t value) {
+    for (int k = 1; k <= kTechSlotCount; ++k) {
+      const int id = ids.techId(area, l, k);
+      if (id == 0 || id > kMaxTechId) continue;
+      std::uint8_t& status = image[techStatusOffset(player, id)];
+      if (status != 0) status = value;
+    }
+  };
+  auto field = [&](int l, std::uint8_t value) {
+    const int id = ids.fieldId(area, l);
+    if (id != 0 && id <= kMaxFieldId) image[fieldStatusOffset(player, id)] = value;
+  };
+  for (int l = 0; l < level; ++l) techs(l, kDone);
+  for (int l = level; l < kLevelCount; ++l) techs(l, kNotYet);
+  for (int l = 0; l < level; ++l) field(l, kDone);
+  field(level, kResearching);
+  for (int l = level + 1; l < kLevelCount; ++l) field(l, kNotYet);
+}
+
+void applyLevels(SaveImage& image, int player, const AreaLevels& levels, const TechIdSource& ids) {
+  for (int area = 1; area <= kAreaCount; ++area) {
+    applyLevel(image, player, area, levels[area - 1], ids);
+  }
 }
 
 void patchPlayers(SaveImage& image, const PatchRequest& request, const TechIdSource& ids) {
@@ -90,10 +58,8 @@ void patchPlayers(SaveImage& image, const PatchRequest& request, const TechIdSou
   for (const int player : request.players) {
     if (player < 1 || player > count) throw ENoSuchPlayer(player, count);
   }
-  std::optional<LevelPatch> patch;
-  if (request.levels) patch.emplace(ids, *request.levels);
   auto patchPlayer = [&](int player) {
-    if (patch) patch->applyTo(image, player);
+    if (request.levels) applyLevels(image, player, *request.levels, ids);
     if (request.cash) setCash(image, player, *request.cash);
   };
   if (request.players.empty()) {

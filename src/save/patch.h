@@ -41,30 +41,13 @@ class ENoSuchPlayer : public Exception {
                   std::to_string(count) + (count == 1 ? " player" : " players")) {}
 };
 
-// The status bytes that one choice of levels writes into every player. Built once per
-// command by running the five passes of each area, in area order, over an overlay of the
-// player's field status and tech status bytes (which lie next to each other, 288 bytes in
-// all); applying it to a player is then one pass over those bytes, the same for every player.
-class LevelPatch {
- public:
-  // A level outside 0..the area's highest level (-1 included) leaves that area untouched.
-  LevelPatch(const TechIdSource& ids, const AreaLevels& levels);
-  void applyTo(SaveImage& image, int player) const;
-
- private:
-  static constexpr std::size_t kSpan =
-      techStatusOffset(1, kMaxTechId) - fieldStatusOffset(1, 0) + 1;
-  void addArea(const TechIdSource& ids, int area, int level);
-  void set(std::size_t at, std::uint8_t value, bool onlyIfSet);
-  // Per byte: the value written, 0xFF where the byte is kept as it is, and 0xFF where the
-  // value is written only over a status other than 0 (tech status).
-  std::array<std::uint8_t, kSpan> value_{};
-  std::array<std::uint8_t, kSpan> keep_;
-  std::array<std::uint8_t, kSpan> onlyIfSet_{};
-};
-
-// Applies level `level` of `area` to one player, in the five passes.
+// Applies level `level` of `area` to one player, in the five passes. A level outside 0..the
+// area's highest level (-1 included) leaves the area untouched.
 void applyLevel(SaveImage& image, int player, int area, int level, const TechIdSource& ids);
+
+// Applies the eight levels to one player, area 1 to 8 in order (tech 93 stands in areas 6 and
+// 8: area 8 has the last word).
+void applyLevels(SaveImage& image, int player, const AreaLevels& levels, const TechIdSource& ids);
 
 // The patch in memory: the players asked for (every player 1..player count where none are
 // listed) get the levels and the cash the request gives. Where it gives either, a count above

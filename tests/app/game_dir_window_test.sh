@@ -88,11 +88,21 @@ for name in ASAN_OPTIONS LSAN_OPTIONS UBSAN_OPTIONS; do
 done
 
 # The name lists in the game's own quorvane folder, then only beside the program.
-for lists in own beside; do
+# The game's own lists, those beside the program, and the game's own named in upper case (as
+# DOS-era copies are) for a copy of the program that has none beside it: no other lists to
+# fall back to.
+mkdir "$work/programs"
+cp "$quorvane" "$work/programs/quorvane"
+for lists in own beside upper; do
   rm -rf "$work/game" "$work/expected"
   "$demo" "$work/game" >/dev/null
+  program=$quorvane
   if [ "$lists" = own ]; then
     cp "$names/tech.txt" "$names/techfields.txt" "$work/game/quorvane/"
+  elif [ "$lists" = upper ]; then
+    cp "$names/tech.txt" "$work/game/quorvane/TECH.TXT"
+    cp "$names/techfields.txt" "$work/game/quorvane/TECHFIELDS.TXT"
+    program=$work/programs/quorvane
   else
     rm -rf "$work/game/quorvane"
     [ -f "$(dirname "$quorvane")/tech.txt" ] || { echo "no name lists beside $quorvane" >&2; exit 1; }
@@ -101,7 +111,7 @@ for lists in own beside; do
   "$cli" patch --slot 1 --preset average --game-dir "$work/expected"
   cp "$work/game/save1.gam" "$work/before.gam"
 
-  (cd "$work/home" && exec env -i "${clean[@]}" "$quorvane" --game-dir "$work/game") &
+  (cd "$work/home" && exec env -i "${clean[@]}" "$program" --game-dir "$work/game") &
   pid=$!
   # Pipes are kept out of the checks: a reader that stops early would fail its writer.
   window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quorvane$')

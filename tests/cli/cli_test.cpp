@@ -169,6 +169,7 @@ TEST_F(CliTest, BadArgumentsGiveUsageAndExitWithTwo) {
       {"patch", "--slot=1", "--no-tech=yes"},
       {"show", "--slot", "1", "extra"},
       {"show", "--slot", "1", "-"},
+      {"list", "--dir", ".", "--game-dir", ".."},
       {"frobnicate"},
       {},
   };
@@ -316,8 +317,10 @@ constexpr bool kAddressSanitizer = false;
 // beside every boundary the copying may use.
 TEST_F(CliTest, ListCopiesANameLongerThanItsMemoryWithoutHoldingIt) {
   if (kAddressSanitizer) GTEST_SKIP() << "the address sanitizer needs more address space";
-  constexpr std::size_t kNameSize = 64u << 20;
-  constexpr rlim_t kAddressSpace = 48u << 20;
+  // The program runs in a few MiB of address space; a name half as long again as all it may
+  // use cannot be held.
+  constexpr std::size_t kNameSize = 12u << 20;
+  constexpr rlim_t kAddressSpace = 8u << 20;
   std::string name(kNameSize, 'A');
   int next = 0;
   for (std::size_t at = 4099; at < kNameSize; at += 4099 * 97) {
@@ -362,6 +365,39 @@ TEST_F(CliTest, ListWithoutNameListsFailsLikeTheWindow) {
   EXPECT_EQ(r.exitStatus, 1);
   EXPECT_EQ(r.err, "quorvane-cli: ./tech.txt: File not found.\n");
   EXPECT_EQ(r.out, "");
+}
+
+// The name lists of a game named with --game-dir lie in its tool folder under any case, as
+// DOS-era copies name them, found as the window finds them; anything but a regular file there
+// is refused rather than passed over to the lists beside the program.
+TEST_F(CliTest, ListWithGameDirTakesTheGamesOwnNameListsInAnyCase) {
+  const fs::path own = game / "quorvane";
+  fs::create_directory(own);
+  std::string fields, techs;
+  for (int i = 1; i <= 83; ++i) fields += "Own field " + std::to_string(i) + "\r\n";
+  for (int i = 1; i <= 203; ++i) techs += "Own tech " + std::to_string(i) + "\r\n";
+  testing::writeText(own / "TECHFIELDS.TXT", fields);
+  testing::writeText(own / "TECH.TXT", techs);
+  // Run from a folder of its own, beside the program's neutral lists.
+  const ProcessResult r =
+      runProcess({QUORVANE_CLI, "list", "--game-dir", game.path().string()}, programs.path());
+  EXPECT_EQ(r.exitStatus, 0) << r.err;
+  EXPECT_EQ(r.out.substr(0, r.out.find('\n')), "1 0 field 5 \"Own field 5\"");
+  EXPECT_NE(r.out.find("\n1 0 tech 1 66 \"Own tech 66\"\n"), std::string::npos);
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 268);
+
+  fs::remove(own / "TECH.TXT");
+  ASSERT_EQ(::mkfifo((own / "Tech.Txt").c_str(), 0666), 0);
+  EXPECT_EQ(testing::runInChild([&] {
+              const ProcessResult refused = runProcess(
+                  {QUORVANE_CLI, "list", "--game-dir", game.path().string()}, programs.path());
+              return refused.exitStatus == 1 &&
+                             refused.err == "quorvane-cli: " + (own / "Tech.Txt").string() +
+                                                ": File access denied.\n"
+                         ? 0
+                         : 1;
+            }),
+            0);
 }
 
 TEST_F(CliTest, PresetPatchReadsBackThroughShow) {

@@ -4,7 +4,6 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -274,22 +273,6 @@ fs::path programFile() {
   std::error_code ec;
   fs::path self = fs::read_symlink("/proc/self/exe", ec);
   return ec ? fs::path() : self;
-}
-
-void preferLargePages(void* buffer, std::size_t size) noexcept {
-#ifdef MADV_HUGEPAGE
-  // Only whole large pages inside the buffer can be backed by one.
-  constexpr std::uintptr_t kLargePage = std::uintptr_t{2} << 20;
-  const auto start = reinterpret_cast<std::uintptr_t>(buffer);
-  const std::uintptr_t first = (start + kLargePage - 1) & ~(kLargePage - 1);
-  const std::uintptr_t end = (start + size) & ~(kLargePage - 1);
-  if (end > first) {
-    ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
-  }
-#else
-  (void)buffer;
-  (void)size;
-#endif
 }
 
 void printInUtf8() {}

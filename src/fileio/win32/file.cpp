@@ -291,9 +291,6 @@ fs::path programFile() {
   }
 }
 
-// Large pages on Windows need a privilege users do not hold.
-void preferLargePages(void*, std::size_t) noexcept {}
-
 void printInUtf8() {
   ::SetConsoleOutputCP(CP_UTF8);
 }
