@@ -4,11 +4,13 @@
 ; DIR holds quorvane.exe, quorvane-cli.exe, tech.txt, techfields.txt, README.txt, LICENSE.txt
 ; and quorvane.ico.
 ; It installs for the user alone, without administrator rights, into
-; %LOCALAPPDATA%\Programs\Quorvane; asks for the game's folder (one that holds at least one of
-; save1.gam to save10.gam); makes the Start menu entry "Quorvane", which opens the window on that folder;
-; and lists its uninstaller among the installed programs. Silent: /S, with /GAMEDIR=DIR for
-; the game's folder (without it the entry asks for the folder at each start) and /D=DIR for
-; the installation folder.
+; %LOCALAPPDATA%\Programs\Quorvane (or where an earlier install lies); asks for the game's folder
+; (one that holds at least one of save1.gam to save10.gam), offering the one given last time;
+; makes the Start menu entry "Quorvane", which opens the window on that folder; and lists its
+; uninstaller among the installed programs. Silent: /S, with /GAMEDIR=DIR for the game's folder
+; (without it the folder given last time, else the entry asks for the folder at each start)
+; and /D=DIR for the installation folder. An install over an earlier one replaces its files,
+; entry and uninstaller.
 
 ; A 64-bit installer for 64-bit programs, in Unicode.
 Target amd64-unicode
@@ -20,22 +22,31 @@ Target amd64-unicode
 ${StrStr}
 
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorvane"
+; What the installer keeps for the next install: the game's folder.
+!define OWN_KEY "Software\Quorvane"
 
 Name "Quorvane"
 OutFile "${OUTFILE}"
 RequestExecutionLevel user
+; The pages are laid out at the display's own scale, not drawn small and stretched.
+ManifestDPIAware true
 InstallDir "$LOCALAPPDATA\Programs\Quorvane"
 InstallDirRegKey HKCU "${UNINSTALL_KEY}" "InstallLocation"
 SetCompressor /SOLID lzma
 ; The files' times are not stored: the installer is the same bytes whenever it is built.
 SetDateSave off
 BrandingText "Quorvane ${VERSION}"
+; The same names as the programs' own version resources.
 VIProductVersion "${VERSION}.0"
+VIFileVersion "${VERSION}.0"
+VIAddVersionKey /LANG=1033 "CompanyName" "The Quorvane developers"
+VIAddVersionKey /LANG=1033 "FileDescription" "Quorvane's setup"
+VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
+VIAddVersionKey /LANG=1033 "InternalName" "quorvane-${VERSION}-windows-x64-setup"
+VIAddVersionKey /LANG=1033 "LegalCopyright" "Copyright (c) 2026 The Quorvane developers"
+VIAddVersionKey /LANG=1033 "OriginalFilename" "quorvane-${VERSION}-windows-x64-setup.exe"
 VIAddVersionKey /LANG=1033 "ProductName" "Quorvane"
 VIAddVersionKey /LANG=1033 "ProductVersion" "${VERSION}"
-VIAddVersionKey /LANG=1033 "FileVersion" "${VERSION}"
-VIAddVersionKey /LANG=1033 "FileDescription" "Quorvane ${VERSION} setup"
-VIAddVersionKey /LANG=1033 "LegalCopyright" "2026 The Quorvane developers, MIT licence"
 
 !define MUI_ICON "${FILES}\quorvane.ico"
 !define MUI_UNICON "${FILES}\quorvane.ico"
@@ -44,11 +55,21 @@ VIAddVersionKey /LANG=1033 "LegalCopyright" "2026 The Quorvane developers, MIT l
 Var GameDir
 Var GameDirField
 Var GameDirNote
+; The Start menu entry's arguments, which "Run Quorvane" starts the window with too.
+Var EntryArguments
 
+!insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${FILES}\LICENSE.txt"
 !insertmacro MUI_PAGE_DIRECTORY
 Page custom GamePageShow GamePageLeave
 !insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_TEXT "&Run Quorvane"
+!define MUI_FINISHPAGE_RUN_FUNCTION RunQuorvane
+!define MUI_FINISHPAGE_SHOWREADME "$INSTDIR\README.txt"
+!define MUI_FINISHPAGE_SHOWREADME_TEXT "&Show the README"
+!define MUI_FINISHPAGE_SHOWREADME_NOTCHECKED
+!insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "English"
@@ -99,16 +120,32 @@ FunctionEnd
 
 Function .onInit
   Call ReadGameDirOption
-  ${If} ${Silent}
-  ${AndIf} $GameDir != ""
-    StrCpy $1 $GameDir
-    Call HoldsASave
-    ${If} $0 == ""
-      ; Exit code 2: the folder given is not a game's.
-      SetErrorLevel 2
-      Quit
+  ${If} $GameDir != ""
+    ${If} ${Silent}
+      StrCpy $1 $GameDir
+      Call HoldsASave
+      ${If} $0 == ""
+        ; Exit code 2: the folder given is not a game's.
+        SetErrorLevel 2
+        Quit
+      ${EndIf}
+    ${EndIf}
+  ${Else}
+    ReadRegStr $GameDir HKCU "${OWN_KEY}" "GameFolder"
+    ${If} $GameDir != ""
+      StrCpy $1 $GameDir
+      Call HoldsASave
+      ; A folder given last time that holds no save any more is not offered.
+      ${If} $0 == ""
+        StrCpy $GameDir ""
+      ${EndIf}
     ${EndIf}
   ${EndIf}
+FunctionEnd
+
+Function RunQuorvane
+  SetOutPath "$INSTDIR"
+  Exec '"$INSTDIR\quorvane.exe" $EntryArguments'
 FunctionEnd
 
 Function GamePageShow
@@ -121,7 +158,8 @@ Choose the folder that holds them; the Start menu entry opens the window on it."
   ${NSD_CreateDirRequest} 0 30u 75% 12u "$GameDir"
   Pop $GameDirField
   ${NSD_OnChange} $GameDirField GamePageEdited
-  ${NSD_CreateBrowseButton} 77% 29u 23% 14u "Browse..."
+  ; Short of the page's right edge, which cuts off a border drawn on it at some scales.
+  ${NSD_CreateBrowseButton} 77% 29u 22% 14u "Browse..."
   Pop $0
   ${NSD_OnClick} $0 GamePageBrowse
   ${NSD_CreateLabel} 0 50u 100% 36u ""
@@ -171,17 +209,28 @@ Section "Quorvane"
   WriteUninstaller "$INSTDIR\uninstall.exe"
 
   ${If} $GameDir != ""
-    CreateShortcut "$SMPROGRAMS\Quorvane.lnk" "$INSTDIR\quorvane.exe" '--game-dir "$GameDir"' \
-      "$INSTDIR\quorvane.exe" 0 SW_SHOWNORMAL "" "Set the research state and cash of the players in a saved game"
+    ; A folder that ends in a backslash ("C:\") takes a second one, so that the program does not
+    ; read \" as a quote.
+    StrCpy $0 $GameDir "" -1
+    ${If} $0 == "\"
+      StrCpy $EntryArguments '--game-dir "$GameDir\"'
+    ${Else}
+      StrCpy $EntryArguments '--game-dir "$GameDir"'
+    ${EndIf}
+    WriteRegStr HKCU "${OWN_KEY}" "GameFolder" "$GameDir"
   ${Else}
-    CreateShortcut "$SMPROGRAMS\Quorvane.lnk" "$INSTDIR\quorvane.exe" "--choose-game" \
-      "$INSTDIR\quorvane.exe" 0 SW_SHOWNORMAL "" "Set the research state and cash of the players in a saved game"
+    StrCpy $EntryArguments "--choose-game"
+    DeleteRegValue HKCU "${OWN_KEY}" "GameFolder"
   ${EndIf}
+  CreateShortcut "$SMPROGRAMS\Quorvane.lnk" "$INSTDIR\quorvane.exe" "$EntryArguments" \
+    "$INSTDIR\quorvane.exe" 0 SW_SHOWNORMAL "" "Set the research state and cash of the players in a saved game"
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Quorvane"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "Publisher" "The Quorvane developers"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\quorvane.exe"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "Readme" "$INSTDIR\README.txt"
+  WriteRegStr HKCU "${UNINSTALL_KEY}" "HelpLink" "$INSTDIR\README.txt"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKCU "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr HKCU "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
@@ -192,7 +241,8 @@ Section "Quorvane"
 SectionEnd
 
 ; Removes what the installer put there and nothing else: a file of the user's own in the
-; installation folder keeps the folder.
+; installation folder keeps the folder. The window's own folder (the game's folder it was
+; last given) and what the installer kept go too.
 Section "Uninstall"
   Delete "$SMPROGRAMS\Quorvane.lnk"
   Delete "$INSTDIR\quorvane.exe"
@@ -203,5 +253,7 @@ Section "Uninstall"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
+  RMDir /r "$APPDATA\Quorvane"
+  DeleteRegKey HKCU "${OWN_KEY}"
   DeleteRegKey HKCU "${UNINSTALL_KEY}"
 SectionEnd

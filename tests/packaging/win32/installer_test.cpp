@@ -1,9 +1,10 @@
 // SPDX-License-Identifier: MIT
 // The real installer of this build, run as a player runs it: its pages driven through the
 // window messages its buttons send (the Next of each page), and silently with /S. Which
-// folders it takes for the game's, what it leaves installed, and what the uninstaller leaves
-// (nothing of ours). The installer writes the user's registry and Start menu: the tests run
-// one at a time, and each removes what it installed.
+// folders it takes for the game's, what it offers when it is run again or over the release
+// before it, what it leaves installed, and what the uninstaller leaves (nothing of ours). The
+// installer writes the user's registry and Start menu: the tests run one at a time, and each
+// removes what it installed.
 
 #include <windows.h>
 // After windows.h:
@@ -28,14 +29,17 @@ namespace {
 using quorvane::testing::TempDir;
 using quorvane::testing::writeText;
 
+constexpr wchar_t kUninstallKeys[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
 constexpr wchar_t kUninstallKey[] =
     L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quorvane";
+constexpr wchar_t kOwnKey[] = L"Software\\Quorvane";
 // The pages before the game's folder, each known by its title.
-const std::vector<std::wstring> kPagesBeforeGameFolder = {L"License Agreement",
-                                                          L"Choose Install Location"};
+const std::vector<std::wstring> kPagesBeforeGameFolder = {
+    L"Welcome to Quorvane Setup", L"License Agreement", L"Choose Install Location"};
 constexpr wchar_t kGamePageTitle[] = L"Game folder";
 constexpr wchar_t kRefusal[] = L"This folder holds no saved game";
-constexpr wchar_t kDone[] = L"Installation Complete";
+constexpr wchar_t kRunBox[] = L"&Run Quorvane";
+constexpr wchar_t kReadmeBox[] = L"&Show the README";
 
 std::wstring wide(const std::string& utf8) {
   std::wstring text(utf8.size(), L'\0');
@@ -222,6 +226,53 @@ std::vector<FolderCase> folderCases() {
   };
 }
 
+// The text field on the page of `label`.
+HWND fieldBeside(HWND label) {
+  return FindWindowExW(GetParent(label), nullptr, L"Edit", nullptr);
+}
+
+// The entries of the installed programs' list that are called Quorvane.
+int uninstallEntriesOfQuorvane() {
+  HKEY keys = nullptr;
+  if (RegOpenKeyExW(HKEY_CURRENT_USER, kUninstallKeys, 0, KEY_READ, &keys) != ERROR_SUCCESS)
+    return 0;
+  int found = 0;
+  wchar_t name[256];
+  for (DWORD i = 0;; ++i) {
+    DWORD length = 256;
+    if (RegEnumKeyExW(keys, i, name, &length, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS)
+      break;
+    const std::wstring key = std::wstring(kUninstallKeys) + L"\\" + name;
+    if (registryText(key.c_str(), L"DisplayName") == L"Quorvane") ++found;
+  }
+  RegCloseKey(keys);
+  return found;
+}
+
+// A string of a program's version resource, in its first language.
+std::wstring versionString(const fs::path& file, const wchar_t* name) {
+  DWORD ignored = 0;
+  std::vector<char> data(GetFileVersionInfoSizeW(file.c_str(), &ignored));
+  if (data.empty() ||
+      !GetFileVersionInfoW(file.c_str(), 0, static_cast<DWORD>(data.size()), data.data()))
+    return L"(no version resource)";
+  struct Translation {
+    WORD language, codePage;
+  }* translation = nullptr;
+  UINT length = 0;
+  if (!VerQueryValueW(data.data(), L"\\VarFileInfo\\Translation",
+                      reinterpret_cast<void**>(&translation), &length) ||
+      length < sizeof *translation)
+    return L"(no translation)";
+  wchar_t path[128];
+  swprintf(path, 128, L"\\StringFileInfo\\%04x%04x\\%ls", translation->language,
+           translation->codePage, name);
+  wchar_t* value = nullptr;
+  if (!VerQueryValueW(data.data(), path, reinterpret_cast<void**>(&value), &length))
+    return L"(none)";
+  return value;
+}
+
 class InstallerTest : public ::testing::Test {
  protected:
   void TearDown() override { uninstallIfInstalled(); }
@@ -242,18 +293,28 @@ class InstallerTest : public ::testing::Test {
   // Goes through the pages up to the game's folder, gives it `game` and presses Next; whether
   // the page took it (and the finish page came) or refused it (and said so). A refused folder
   // is followed by Cancel.
-  static bool installInteractively(const fs::path& game, const fs::path& into) {
-    Running setup(QUORVANE_SETUP, L"/D=" + into.wstring());
+  // With no `into`, the installation folder is the one the page offers, which must be
+  // `offeredInto`; the game's folder page must offer `offeredGame`.
+  static bool installInteractively(const fs::path& game, const std::optional<fs::path>& into,
+                                   const fs::path& offeredGame = {},
+                                   const fs::path& offeredInto = {}) {
+    Running setup(QUORVANE_SETUP, into ? L"/D=" + into->wstring() : L"");
     for (const std::wstring& page : kPagesBeforeGameFolder) {
       setup.waitForControl(page);
+      if (!into && page == L"Choose Install Location") {
+        // The page may offer it with a backslash after it: the same folder.
+        std::wstring offered = textOf(fieldBeside(setup.waitForControl(L"Destination Folder")));
+        if (offered.ends_with(L'\\')) offered.pop_back();
+        EXPECT_EQ(offered, offeredInto.wstring());
+      }
       setup.press(IDOK);
     }
     setup.waitForControl(kGamePageTitle);
-    HWND label = setup.waitForControl(L"Quorvane edits");
-    HWND field = FindWindowExW(GetParent(label), nullptr, L"Edit", nullptr);
+    HWND field = fieldBeside(setup.waitForControl(L"Quorvane edits"));
+    EXPECT_EQ(textOf(field), offeredGame.wstring());
     SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(game.wstring().c_str()));
     setup.press(IDOK);
-    EXPECT_TRUE(waitFor([&] { return setup.control(kRefusal) || setup.control(kDone); }));
+    EXPECT_TRUE(waitFor([&] { return setup.control(kRefusal) || setup.control(kRunBox); }));
     if (setup.control(kRefusal)) {
       setup.press(IDCANCEL);
       HWND question = nullptr;
@@ -262,23 +323,32 @@ class InstallerTest : public ::testing::Test {
       EXPECT_EQ(setup.exitCode(), 1u);
       return false;
     }
+    HWND run = setup.control(kRunBox);
+    EXPECT_EQ(SendMessageW(run, BM_GETCHECK, 0, 0), BST_CHECKED);
+    EXPECT_EQ(SendMessageW(setup.control(kReadmeBox), BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    SendMessageW(run, BM_SETCHECK, BST_UNCHECKED, 0);
     setup.press(IDOK);
     EXPECT_EQ(setup.exitCode(), 0u);
     return true;
   }
 
-  static void expectInstalled(const fs::path& into) {
+  static void expectInstalled(const fs::path& into, const fs::path& game) {
     for (const char* file : {"quorvane.exe", "quorvane-cli.exe", "tech.txt", "techfields.txt",
                              "README.txt", "LICENSE.txt", "uninstall.exe"})
       EXPECT_TRUE(fs::is_regular_file(into / file)) << file;
     EXPECT_TRUE(fs::is_regular_file(knownFolder(FOLDERID_Programs) / "Quorvane.lnk"));
     EXPECT_EQ(registryText(kUninstallKey, L"DisplayVersion"), wide(QUORVANE_VERSION));
+    EXPECT_EQ(registryText(kUninstallKey, L"Readme"), (into / "README.txt").wstring());
+    EXPECT_EQ(uninstallEntriesOfQuorvane(), 1);
+    EXPECT_EQ(registryText(kOwnKey, L"GameFolder"), game.wstring());
   }
 
   static void expectNothingOfOurs(const fs::path& into) {
     EXPECT_FALSE(fs::exists(into));
     EXPECT_FALSE(fs::exists(knownFolder(FOLDERID_Programs) / "Quorvane.lnk"));
+    EXPECT_FALSE(fs::exists(knownFolder(FOLDERID_RoamingAppData) / "Quorvane"));
     EXPECT_FALSE(keyExists(kUninstallKey));
+    EXPECT_FALSE(keyExists(kOwnKey));
   }
 };
 
@@ -290,7 +360,7 @@ TEST_F(InstallerTest, TheGameFolderPageTakesAFolderWithAtLeastOneSave) {
     const fs::path into = root / "Programs" / "Quorvane";
     EXPECT_EQ(installInteractively(game, into), c.taken);
     if (c.taken) {
-      expectInstalled(into);
+      expectInstalled(into, game);
       uninstallIfInstalled();
     }
     expectNothingOfOurs(into);
@@ -305,11 +375,62 @@ TEST_F(InstallerTest, ASilentInstallTakesAFolderWithAtLeastOneSaveAndEndsWith2Fo
     const fs::path into = root / "Programs" / "Quorvane";
     EXPECT_EQ(installSilently(game, into), c.taken ? 0u : 2u);
     if (c.taken) {
-      expectInstalled(into);
+      expectInstalled(into, game);
       uninstallIfInstalled();
     }
     expectNothingOfOurs(into);
   }
+}
+
+TEST_F(InstallerTest, RunAgainItOffersItsFoldersAndTheUninstallerRemovesTheWindowsOwnFile) {
+  TempDir root;
+  const fs::path game = makeFolder(root / "The Game", {"save2.gam"});
+  const fs::path other = makeFolder(root / "Another game", {"save1.gam"});
+  const fs::path into = root / "Quorvane here";
+  ASSERT_EQ(installSilently(game, into), 0u);
+  // What the window keeps when it is given a folder.
+  const fs::path own = knownFolder(FOLDERID_RoamingAppData) / "Quorvane";
+  fs::create_directories(own);
+  writeText(own / "last-game-folder", "C:\\Games\n");
+
+  EXPECT_TRUE(installInteractively(other, std::nullopt, game, into));
+  expectInstalled(into, other);
+  // Silently, without /GAMEDIR, the folder given last time is kept.
+  ASSERT_EQ(installSilently({}, into), 0u);
+  expectInstalled(into, other);
+  uninstallIfInstalled();
+  expectNothingOfOurs(into);
+}
+
+TEST_F(InstallerTest, AnInstallOverThePreviousReleaseKeepsItsFolderAndOneEntry) {
+  TempDir root;
+  // The release before took a folder only with all ten saves.
+  const fs::path game = makeFolder(root / "The Game", folderCases()[2].files);
+  const fs::path into = root / "Quorvane here";
+  {
+    Running previous(QUORVANE_PREVIOUS_SETUP,
+                     L"/S \"/GAMEDIR=" + game.wstring() + L"\" /D=" + into.wstring());
+    ASSERT_EQ(previous.exitCode(), 0u);
+  }
+  ASSERT_EQ(uninstallEntriesOfQuorvane(), 1);
+  ASSERT_FALSE(registryText(kUninstallKey, L"Readme"));
+
+  // The release before kept no game folder of its own.
+  EXPECT_TRUE(installInteractively(game, std::nullopt, {}, into));
+  expectInstalled(into, game);
+  uninstallIfInstalled();
+  expectNothingOfOurs(into);
+}
+
+TEST_F(InstallerTest, TheSetupsVersionIsWordedAsThePrograms) {
+  for (const wchar_t* name :
+       {L"CompanyName", L"FileVersion", L"LegalCopyright", L"ProductName", L"ProductVersion"}) {
+    SCOPED_TRACE(std::string(name, name + wcslen(name)));
+    EXPECT_EQ(versionString(QUORVANE_SETUP, name), versionString(QUORVANE_PROGRAM, name));
+  }
+  EXPECT_EQ(versionString(QUORVANE_SETUP, L"OriginalFilename"),
+            fs::path(QUORVANE_SETUP).filename().wstring());
+  EXPECT_EQ(versionString(QUORVANE_SETUP, L"FileDescription"), L"Quorvane's setup");
 }
 
 }  // namespace
