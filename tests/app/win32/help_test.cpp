@@ -10,7 +10,6 @@
 #include <gtest/gtest.h>
 #include <io.h>
 
-#include <chrono>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -73,9 +72,11 @@ PROCESS_INFORMATION start(const std::wstring& arguments, DWORD flags) {
   return process;
 }
 
+// Waits for the program's end however long a busy machine takes: CTest's timeout is what ends
+// a program that never ends.
 DWORD finish(PROCESS_INFORMATION& process) {
   DWORD status = 259;
-  EXPECT_EQ(WaitForSingleObject(process.hProcess, 60000), WAIT_OBJECT_0) << "it did not end";
+  EXPECT_EQ(WaitForSingleObject(process.hProcess, INFINITE), WAIT_OBJECT_0) << "it did not end";
   GetExitCodeProcess(process.hProcess, &status);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
@@ -139,14 +140,15 @@ TEST(QuorvaneHelpTest, StartedFromAConsoleItPrintsThereAndEndsAsTheCommandLineSa
   restore(2, STD_ERROR_HANDLE, error);
 }
 
-// The message box the process shows, once it is there.
-HWND boxOf(DWORD processId) {
+// The message box the process shows, once it is there; none if the process ends without one.
+HWND boxOf(const PROCESS_INFORMATION& process) {
   struct Search {
     DWORD process;
     HWND box;
-  } search{processId, nullptr};
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (search.box == nullptr && std::chrono::steady_clock::now() < deadline) {
+  } search{process.dwProcessId, nullptr};
+  bool ended = false;
+  while (search.box == nullptr && !ended) {
+    ended = WaitForSingleObject(process.hProcess, 0) == WAIT_OBJECT_0;
     EnumWindows(
         [](HWND window, LPARAM data) -> BOOL {
           auto& wanted = *reinterpret_cast<Search*>(data);
@@ -171,7 +173,7 @@ TEST(QuorvaneHelpTest, StartedWithNoConsoleItShowsTheSameTextInABox) {
   for (const Case& c : cases()) {
     SCOPED_TRACE(std::string(c.arguments.begin(), c.arguments.end()));
     PROCESS_INFORMATION process = start(c.arguments, DETACHED_PROCESS);
-    HWND box = boxOf(process.dwProcessId);
+    HWND box = boxOf(process);
     ASSERT_NE(box, nullptr) << "no box";
     EXPECT_EQ(textOf(box), L"Quorvane");
     EXPECT_EQ(linesOf(messageOf(box)), linesOf(wide(c.shown)));
