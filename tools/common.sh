@@ -9,7 +9,7 @@ QUORVANE_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-wayland xvfb xauth xdotool x11-utils jq
-  weston imagemagick python3
+  weston imagemagick python3 python3-pyatspi at-spi2-core dbus-daemon
 )
 
 quorvane_install_packages() {

@@ -27,12 +27,14 @@
 #include <QSpacerItem>
 #include <QWidget>
 #include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vcl/backend_access.h"
@@ -330,8 +332,32 @@ void TForm::SetClientSize(int width, int height) {
   widgetOf(this)->setFixedSize(width, height);
 }
 
+namespace {
+
+// Orders the widgets below `parent` as they read on the screen, column by column and top to
+// bottom within each (the design's columns: the presets from "Pre Warp" down, the slots from
+// "Slot 1"), rather than in the order they were made. A screen reader lists them in that order;
+// the widgets do not overlap, so nothing else changes.
+void stackInReadingOrder(QWidget* parent) {
+  std::vector<QWidget*> widgets;
+  for (QObject* child : parent->children()) {
+    auto* widget = qobject_cast<QWidget*>(child);
+    if (widget != nullptr && !widget->isWindow()) widgets.push_back(widget);
+  }
+  std::stable_sort(widgets.begin(), widgets.end(), [](const QWidget* a, const QWidget* b) {
+    return std::pair(a->x(), a->y()) < std::pair(b->x(), b->y());
+  });
+  for (QWidget* widget : widgets) {
+    widget->raise();
+    stackInReadingOrder(widget);
+  }
+}
+
+}  // namespace
+
 void TForm::Show() {
   QWidget* window = widgetOf(this);
+  stackInReadingOrder(window);
   // Without a style sheet the fonts pass down by themselves, and setting each again would cost
   // a good part of the start.
   if (!qApp->styleSheet().isEmpty()) fixInheritedFonts(window);
