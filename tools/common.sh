@@ -8,7 +8,8 @@ QUORVANE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 QUORVANE_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
-  qt6-base-dev xvfb xauth xdotool x11-utils jq
+  qt6-base-dev qt6-wayland xvfb xauth xdotool x11-utils jq
+  weston imagemagick python3 python3-pyatspi at-spi2-core dbus-daemon
   # The narrow face the window was laid out for (DejaVu Sans Condensed); the tests pass without it.
   fonts-dejavu-extra
 )

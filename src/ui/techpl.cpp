@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "ui/techpl.h"
 
+#include <string>
+
 #include "catalogue/name_list_loader.h"
 #include "catalogue/presets.h"
 #include "fileio/io_error.h"
@@ -99,6 +101,10 @@ void TForm1::createControls() {
   ComboBox7 = menu(240, 64, 10);
   ComboBox8 = menu(240, 88, 11);
   ComboBox4 = menu(88, 88, 12);
+  // A screen reader names each menu for its area; its items are the fields.
+  for (int area = 1; area <= save::kAreaCount; ++area) {
+    AreaMenu(area)->SetAccessibleName("Tech area " + std::to_string(area));
+  }
 
   ListBox1 = new TListBox(GroupBox1);
   ListBox1->SetBounds(8, 96, 73, 17);
@@ -110,6 +116,7 @@ void TForm1::createControls() {
   CheckBox2->SetBounds(8, 96, 73, 17);
   CheckBox2->SetChecked(true);
   CheckBox2->SetTabOrder(14);
+  CheckBox2->SetAccessibleName("Change tech levels");
 
   RadioGroup1 = new TRadioGroup(Panel1, "Saved game selection");
   RadioGroup1->SetBounds(88, 136, 393, 49);
@@ -128,10 +135,12 @@ void TForm1::createControls() {
   SpinEdit1->SetRange(0, 64000);
   SpinEdit1->SetValue(100);
   SpinEdit1->SetTabOrder(0);
+  SpinEdit1->SetAccessibleName("Cash");
 
   CheckBox1 = new TCheckBox(GroupBox2, "Change");
   CheckBox1->SetBounds(8, 16, 57, 17);
   CheckBox1->SetTabOrder(1);
+  CheckBox1->SetAccessibleName("Change cash");
 
   Panel2 = new TPanel(Panel1);
   Panel2->SetBounds(8, 32, 73, 81);

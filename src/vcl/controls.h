@@ -61,6 +61,9 @@ class TWinControl : public TObject {
   void SetFont(const std::string& family, int pixelHeight);
   // The height of a line of the control's text, in pixels at 96 dpi.
   int TextHeight() const;
+  // The name a screen reader gives the control, where its caption (if any) does not tell it
+  // apart; the caption shown stays.
+  void SetAccessibleName(const std::string& name);
 
   // The children in tab order.
   std::vector<TWinControl*> TabList() const;

@@ -19,18 +19,22 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QPointer>
+#include <QResizeEvent>
 #include <QResource>
 #include <QScreen>
 #include <QShortcut>
 #include <QSocketNotifier>
 #include <QSpacerItem>
 #include <QWidget>
+#include <QWindow>
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "vcl/backend_access.h"
@@ -41,6 +45,84 @@ namespace quorvane::vcl {
 using qt::fromQString;
 using qt::toQString;
 using qt::widgetOf;
+
+// ---------------------------------------------------------------------------------------------
+// Fixed-size windows on Wayland
+
+namespace {
+
+// Where the compositor draws no title bars (weston), Qt draws its own, and that one always has a
+// maximise button. The compositor then requires the maximised size of the window's next picture
+// and drops the connection when a fixed-size window keeps its size. So, while the button's
+// request is on its way, the window is let grow; once maximised it asks at once to be restored,
+// and once back at its size it is fixed to it again. Nothing of this is needed where a window
+// manager draws the frame: it honours a fixed size and offers no maximise.
+class StaysUnmaximized final : public QObject {
+ public:
+  explicit StaysUnmaximized(QWidget* window) : QObject(window), window_(window) {
+    window->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    switch (event->type()) {
+      case QEvent::Show:
+        // The native window exists now; a request to maximise is seen as it is made, before
+        // it reaches the compositor.
+        if (!watching_ && window_->windowHandle() != nullptr) {
+          watching_ = true;
+          connect(window_->windowHandle(), &QWindow::windowStateChanged, this,
+                  [this](Qt::WindowState state) {
+                    if (isLarge(state) && !lifted_) letGrow();
+                  });
+        }
+        break;
+      case QEvent::WindowStateChange:
+        // The compositor's own answer (not the echo of a state set here).
+        // The toolkit reports it while it applies the compositor's state, and a request made
+        // then is measured against the state before: the request waits for the next turn.
+        if (event->spontaneous() && isLarge(window_->windowState())) {
+          if (!lifted_) letGrow();
+          QMetaObject::invokeMethod(
+              this, [this] { window_->setWindowState(window_->windowState() & ~kLarge); },
+              Qt::QueuedConnection);
+        }
+        break;
+      case QEvent::Resize:
+        if (lifted_ && !isLarge(window_->windowState()) &&
+            static_cast<QResizeEvent*>(event)->size() == fixed_) {
+          lifted_ = false;
+          window_->setFixedSize(fixed_);
+        }
+        break;
+      default:
+        break;
+    }
+    return false;
+  }
+
+ private:
+  static constexpr Qt::WindowStates kLarge = Qt::WindowMaximized | Qt::WindowFullScreen;
+  static bool isLarge(Qt::WindowStates state) { return (state & kLarge) != 0; }
+  void letGrow() {
+    lifted_ = true;
+    fixed_ = window_->size();
+    window_->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+  }
+
+  QWidget* window_;
+  QSize fixed_;
+  bool watching_ = false;
+  bool lifted_ = false;
+};
+
+void keepUnmaximized(QWidget* window) {
+  if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+    new StaysUnmaximized(window);
+  }
+}
+
+}  // namespace
 
 // ---------------------------------------------------------------------------------------------
 // Start-up
@@ -61,8 +143,8 @@ void setApplicationIcon() {
   QApplication::setWindowIcon(QIcon(QPixmap::fromImage(pixels.copy())));
 }
 
-// While the toolkit starts: a display it cannot reach ends the program with one line and exit
-// status 1, where the toolkit would abort, advising to reinstall the program.
+// While the toolkit starts: a display it cannot reach (X's or Wayland's) ends the program with
+// one line and exit status 1, where the toolkit would abort, advising to reinstall the program.
 QtMessageHandler toolkitMessages = nullptr;
 std::string startingProgram;
 void startupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
@@ -70,6 +152,11 @@ void startupMessages(QtMsgType type, const QMessageLogContext& context, const QS
   static const QString noConnection = QStringLiteral("could not connect to display");
   if (message.startsWith(noConnection)) {
     unreachable = message.mid(noConnection.size()).trimmed();
+    return;
+  }
+  // Wayland's words for it, which do not name the display: the one the toolkit tried.
+  if (message.startsWith(QLatin1String("Failed to create wl_display"))) {
+    unreachable = qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
     return;
   }
   if (!unreachable.isEmpty()) {  // what follows is the toolkit giving up: only the one line
@@ -109,7 +196,10 @@ std::optional<std::filesystem::path> SelectDirectory(const std::string& caption,
 }
 
 void ShowMessage(const std::string& text) {
-  QMessageBox::warning(nullptr, QStringLiteral("Quorvane"), toQString(text));
+  QMessageBox box(QMessageBox::Warning, QStringLiteral("Quorvane"), toQString(text),
+                  QMessageBox::Ok);
+  keepUnmaximized(&box);
+  box.exec();
 }
 
 std::filesystem::path UserConfigurationFolder() {
@@ -202,6 +292,7 @@ TForm::TForm() : TWinControl(nullptr, nullptr) {
   window->setWindowFlags(Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                          Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                          Qt::WindowCloseButtonHint);
+  keepUnmaximized(window);
   // Alt+F4 closes the window also where no window manager does it.
   auto* closeKey = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), window);
   QObject::connect(closeKey, &QShortcut::activated, window, [window] { window->close(); });
@@ -241,8 +332,32 @@ void TForm::SetClientSize(int width, int height) {
   widgetOf(this)->setFixedSize(width, height);
 }
 
+namespace {
+
+// Orders the widgets below `parent` as they read on the screen, column by column and top to
+// bottom within each (the design's columns: the presets from "Pre Warp" down, the slots from
+// "Slot 1"), rather than in the order they were made. A screen reader lists them in that order;
+// the widgets do not overlap, so nothing else changes.
+void stackInReadingOrder(QWidget* parent) {
+  std::vector<QWidget*> widgets;
+  for (QObject* child : parent->children()) {
+    auto* widget = qobject_cast<QWidget*>(child);
+    if (widget != nullptr && !widget->isWindow()) widgets.push_back(widget);
+  }
+  std::stable_sort(widgets.begin(), widgets.end(), [](const QWidget* a, const QWidget* b) {
+    return std::pair(a->x(), a->y()) < std::pair(b->x(), b->y());
+  });
+  for (QWidget* widget : widgets) {
+    widget->raise();
+    stackInReadingOrder(widget);
+  }
+}
+
+}  // namespace
+
 void TForm::Show() {
   QWidget* window = widgetOf(this);
+  stackInReadingOrder(window);
   // Without a style sheet the fonts pass down by themselves, and setting each again would cost
   // a good part of the start.
   if (!qApp->styleSheet().isEmpty()) fixInheritedFonts(window);
@@ -356,6 +471,7 @@ void TApplication::ShowException(const std::exception& failure) {
       QMessageBox::Ok, owner,
       Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
   box.setWindowModality(Qt::ApplicationModal);
+  keepUnmaximized(&box);
   makeRoomForCaption(box, title);
 
   // Modal to the whole program: every visible, enabled window is disabled while the box is
@@ -387,6 +503,7 @@ void ShowApplicationError(const std::exception& failure) {
   const QString text = QString::fromLocal8Bit(applicationErrorText(failure).c_str());
   QMessageBox box(QMessageBox::Critical, "Application Error", text, QMessageBox::Ok);
   box.setWindowModality(Qt::ApplicationModal);
+  keepUnmaximized(&box);
   box.exec();
 }
 

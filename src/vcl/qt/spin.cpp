@@ -4,6 +4,8 @@
 
 #include "vcl/spin.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEvent>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -12,6 +14,7 @@
 #include <QString>
 #include <QTimer>
 #include <QToolButton>
+#include <QVariant>
 #include <QWidget>
 
 #include "vcl/backend_access.h"
@@ -98,15 +101,69 @@ class HoldRepeat final : public QObject {
   QTimer ticks_;
 };
 
+// What a screen reader reads of the spin edit: one spin button with the field's value and the
+// range, as a stock spin box gives it, not a text and two buttons. Found by the property that
+// the spin edit's own widget carries.
+constexpr char kSpinProperty[] = "quorvaneSpinEdit";
+
+class AccessibleSpin final : public QAccessibleWidget, public QAccessibleValueInterface {
+ public:
+  AccessibleSpin(QWidget* widget, const TSpinEdit* spin)
+      : QAccessibleWidget(widget, QAccessible::SpinBox), spin_(spin) {}
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+  QString text(QAccessible::Text kind) const override {
+    if (kind == QAccessible::Value) return partsOf(spin_).edit->text();
+    return QAccessibleWidget::text(kind);
+  }
+  QVariant currentValue() const override { return spin_->Value(); }
+  void setCurrentValue(const QVariant& value) override {
+    partsOf(spin_).edit->setText(QString::number(value.toInt()));
+  }
+  QVariant maximumValue() const override { return spin_->MaxValue(); }
+  QVariant minimumValue() const override { return spin_->MinValue(); }
+  QVariant minimumStepSize() const override { return spin_->Increment(); }
+
+ private:
+  const TSpinEdit* spin_;
+};
+
+QAccessibleInterface* accessibleSpinFactory(const QString&, QObject* object) {
+  auto* widget = qobject_cast<QWidget*>(object);
+  if (widget == nullptr) return nullptr;
+  const QVariant spin = widget->property(kSpinProperty);
+  if (!spin.isValid()) return nullptr;
+  return new AccessibleSpin(widget, static_cast<const TSpinEdit*>(spin.value<void*>()));
+}
+
 NativeControlPtr makeSpinParts(TSpinEdit* spin, QWidget* parent) {
+  static const bool factoryInstalled = [] {
+    QAccessible::installFactory(accessibleSpinFactory);
+    return true;
+  }();
+  (void)factoryInstalled;
   auto* parts = new SpinParts;
   NativeControlPtr owned(parts);
   parts->widget = new QWidget(parent);
+  parts->widget->setProperty(kSpinProperty, QVariant::fromValue(static_cast<void*>(spin)));
   parts->edit = new SpinField(spin, parts->widget);
   parts->up = makeArrowButton(parts->widget, Qt::UpArrow);
   parts->down = makeArrowButton(parts->widget, Qt::DownArrow);
   parts->widget->setFocusProxy(parts->edit);
   parts->focusTarget = parts->edit;
+  parts->up->setAccessibleName(QStringLiteral("Up"));
+  parts->down->setAccessibleName(QStringLiteral("Down"));
+  // A screen reader hears of each new value.
+  QObject::connect(parts->edit, &QLineEdit::textChanged, parts->widget, [widget = parts->widget] {
+    if (!QAccessible::isActive()) return;
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
+    if (auto* value = accessible != nullptr ? accessible->valueInterface() : nullptr) {
+      QAccessibleValueChangeEvent event(widget, value->currentValue());
+      QAccessible::updateAccessibility(&event);
+    }
+  });
   return owned;
 }
 

@@ -265,6 +265,9 @@ void TWinControl::SetVisible(bool visible) {
   ShowWindow(handleOf(this), visible ? SW_SHOWNA : SW_HIDE);
 }
 
+// Not yet given to the system's accessibility (MSAA reads the system's own control texts).
+void TWinControl::SetAccessibleName(const std::string&) {}
+
 bool TWinControl::CanFocus() const {
   return Native().kind != NativeKind::Container && shownAndEnabledInForm(this);
 }

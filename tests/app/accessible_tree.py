@@ -1,0 +1,114 @@
+#!/usr/bin/env python3
+# SPDX-License-Identifier: MIT
+"""Usage: accessible_tree.py APP_NAME
+
+Reads the accessibility tree of the running application APP_NAME from the AT-SPI bus, as a
+screen reader does, and prints it: one line per object, "role 'name'", with the value and range
+of what has one. Then checks what a screen reader needs to tell the window's controls apart,
+drives the window through the tree (the "Maxed Out" preset pressed, the cash set), checks that
+the window answered, and prints the tree again. Waits for the application with a limit that
+only turns a hang into a failure."""
+import sys
+import time
+
+import pyatspi
+
+
+def find_app(name):
+    for _ in range(600):
+        desktop = pyatspi.Registry.getDesktop(0)
+        for app in desktop:
+            if app is not None and app.name == name and app.childCount > 0:
+                return app
+        time.sleep(0.1)
+    sys.exit(f"no application {name!r} on the accessibility bus")
+
+
+def walk(node, depth=0):
+    """The objects a screen reader meets: the visible ones."""
+    yield depth, node
+    for child in node:
+        if child is not None and child.getState().contains(pyatspi.STATE_VISIBLE):
+            yield from walk(child, depth + 1)
+
+
+def label_of(node):
+    for relation in node.getRelationSet():
+        if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
+            return relation.getTarget(0).name
+    return None
+
+
+def describe(node):
+    line = f"{node.getRoleName()} {node.name!r}"
+    try:
+        value = node.queryValue()
+        line += f" value {value.currentValue:g} range {value.minimumValue:g}..{value.maximumValue:g}"
+    except NotImplementedError:
+        pass
+    label = label_of(node)
+    if label is not None:
+        line += f" labelled by {label!r}"
+    return line
+
+
+def show(app, title):
+    print(f"--- {title}")
+    for depth, node in walk(app):
+        print("  " * depth + describe(node))
+
+
+def of_role(app, role):
+    return [node for _, node in walk(app) if node.getRole() == role]
+
+
+failures = []
+
+
+def expect(condition, what):
+    if not condition:
+        failures.append(what)
+
+
+app = find_app(sys.argv[1])
+show(app, "as started")
+
+# A menu's name is its current item (Qt's way on Linux); what it is for, its label.
+menus = [label_of(node) for node in of_role(app, pyatspi.ROLE_COMBO_BOX)]
+expect(menus == [f"Tech area {n}" for n in (1, 2, 3, 4, 5, 6, 7, 8)],
+       f"the area menus are labelled {menus}")
+spins = of_role(app, pyatspi.ROLE_SPIN_BUTTON)
+expect(len(spins) == 1 and spins[0].name == "Cash", f"spin buttons: {[s.name for s in spins]}")
+if spins:
+    value = spins[0].queryValue()
+    expect((value.currentValue, value.minimumValue, value.maximumValue) == (100, 0, 64000),
+           f"the cash spin button holds {value.currentValue} in "
+           f"{value.minimumValue}..{value.maximumValue}")
+boxes = sorted(node.name for node in of_role(app, pyatspi.ROLE_CHECK_BOX))
+expect(boxes == ["Change cash", "Change tech levels"], f"the check boxes are named {boxes}")
+radios = [node.name for node in of_role(app, pyatspi.ROLE_RADIO_BUTTON)]
+expect(radios == ["Pre Warp", "Average", "Advanced", "Custom", "Maxed Out"] +
+       [f"Slot {n}" for n in range(1, 10)] + ["Auto Save"],
+       f"the radio buttons come as {radios}")
+
+# Driven as a screen reader's user would: the preset pressed, the cash set.
+for node in of_role(app, pyatspi.ROLE_RADIO_BUTTON):
+    if node.name == "Maxed Out":
+        action = node.queryAction()
+        action.doAction(next(i for i in range(action.nActions)
+                             if action.getName(i) in ("Press", "press", "click", "Toggle")))
+if spins:
+    spins[0].queryValue().currentValue = 6400
+for _ in range(600):
+    checked = [node.name for node in of_role(app, pyatspi.ROLE_RADIO_BUTTON)
+               if node.getState().contains(pyatspi.STATE_CHECKED)]
+    if "Maxed Out" in checked and (not spins or spins[0].queryValue().currentValue == 6400):
+        break
+    time.sleep(0.1)
+expect("Maxed Out" in checked, f"after pressing Maxed Out the checked radios are {checked}")
+expect(not spins or spins[0].queryValue().currentValue == 6400, "the cash was not set to 6400")
+show(app, "after pressing Maxed Out and setting the cash to 6400")
+
+for failure in failures:
+    print("FAILED:", failure, file=sys.stderr)
+sys.exit(1 if failures else 0)
