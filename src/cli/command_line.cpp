@@ -69,8 +69,10 @@ int runCommand(cli::Command& command, std::span<const std::string> words) {
     std::filesystem::path file = dynamic_cast<const EOutputError*>(&e) ? "" : subject;
     const auto* io = dynamic_cast<const fileio::EInOutError*>(&e);
     if (io && !io->Path().empty()) file = io->Path();
-    // A code the text gives only as its number gets a few words on what it means.
-    const std::string reason = io ? fileio::ioErrorReason(io->ErrorCode()) : "";
+    // A code the text gives only as its number gets a few words on what it means; a failure
+    // with words of its own needs none.
+    const bool ownWords = io && e.what() != fileio::ioErrorText(io->ErrorCode());
+    const std::string reason = io && !ownWords ? fileio::ioErrorReason(io->ErrorCode()) : "";
     printError("quorvane-cli: " + (file.empty() ? "" : fileio::utf8Of(file) + ": ") + e.what() +
                "." + (reason.empty() ? "" : " (" + reason + ")") + "\n");
     return kExitFailure;
