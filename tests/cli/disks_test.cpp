@@ -281,7 +281,80 @@ TEST_P(DiskTest, AWriteInPlaceKilledHalfWayIsRolledBackAlsoAfterARemount) {
   }
 }
 
+// A disk shared with a group (uid=, gid=, umask=002), as exFAT and NTFS are mounted for one: a
+// member of the group patches, backs up and restores, though the disk lets nobody change a
+// file's mode.
+TEST_P(DiskTest, AGroupMemberPatchesOnADiskSharedWithTheGroup) {
+  if (std::string(GetParam().name) != "exfat" && std::string(GetParam().name) != "ntfs") {
+    GTEST_SKIP() << "a disk with owners and modes of its own";
+  }
+  const passwd* member = ::getpwnam("sync");
+  const passwd* owner = ::getpwnam("nobody");
+  if (!member || !owner || member->pw_gid != owner->pw_gid) {
+    GTEST_SKIP() << "needs the users sync and nobody in one group";
+  }
+  const uid_t memberId = member->pw_uid;
+  MountedDisk disk(GetParam(),
+                   {"uid=" + std::to_string(owner->pw_uid), "gid=" + std::to_string(owner->pw_gid),
+                    "umask=002", "allow_other"});
+  if (const std::string why = disk.make(); !why.empty()) GTEST_SKIP() << why;
+  const fs::path game = disk.mountPoint();
+  const Bytes original = makeSave(2, 2);
+  putSave(game, original);
+  TempDir programs;
+  fs::copy_file(QUORVANE_CLI, programs / "quorvane-cli");
+  SpawnOptions asMember;
+  asMember.user = memberId;
+  asMember.program = (programs / "quorvane-cli").string();
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"patch", "--slot", "1", "--cash", "500", "--backup"},
+        std::vector<std::string>{"restore", "--slot", "1"},
+        std::vector<std::string>{"patch", "--slot", "1", "--cash", "600"}}) {
+    SCOPED_TRACE(args[0]);
+    const Ended ended = cli(game, args, asMember);
+    EXPECT_EQ(ended.exitStatus, 0) << ended.err;
+    EXPECT_EQ(ended.err, "");
+  }
+  EXPECT_EQ(readBytes(game / "save1.gam.bak"), original);
+  EXPECT_NE(readBytes(game / "save1.gam"), original);
+}
+
 INSTANTIATE_TEST_SUITE_P(Disks, DiskTest, ::testing::ValuesIn(kDisks), nameOf);
 
+// overlayfs: a dry run copies nothing up into the upper layer, and a patch of a save whose
+// second name lies in the lower layer, which the copy-up parts from it, says so.
+TEST(OverlayTest, ADryRunCopiesNothingUpAndASplitLinkIsTold) {
+  if (const std::string why = enterOwnMountNamespace(); !why.empty()) GTEST_SKIP() << why;
+  TempDir base;
+  if (run({"mount", "-t", "tmpfs", "none", base.path().string()}).exitStatus != 0) {
+    GTEST_SKIP() << "cannot mount a tmpfs";
+  }
+  for (const char* folder : {"lower", "upper", "work", "game"}) fs::create_directory(base / folder);
+  const Bytes original = makeSave(2, 2);
+  fs::create_directory(base / "lower" / "tool");
+  writeBytes(base / "lower" / "save1.gam", original);
+  fs::create_hard_link(base / "lower" / "save1.gam", base / "lower" / "other.gam");
+  const ProcessResult mounted =
+      run({"mount", "-t", "overlay", "overlay", "-o",
+           "lowerdir=" + (base / "lower").string() + ",upperdir=" + (base / "upper").string() +
+               ",workdir=" + (base / "work").string(),
+           (base / "game").string()});
+  if (mounted.exitStatus != 0) GTEST_SKIP() << "cannot mount overlayfs: " << mounted.err;
+  const fs::path game = base / "game";
+
+  Ended ended = reap(spawnCli({"patch", "--slot", "1", "--cash", "5", "--dry-run"}, game / "tool"));
+  EXPECT_EQ(ended.exitStatus, 0) << ended.err;
+  EXPECT_FALSE(fs::exists(base / "upper" / "save1.gam"));
+
+  ended = reap(spawnCli({"patch", "--slot", "1", "--cash", "5"}, game / "tool"));
+  EXPECT_EQ(ended.exitStatus, 0) << ended.err;
+  EXPECT_EQ(ended.err,
+            "quorvane-cli: warning: the save had 2 names before the patch and has 1 now: another "
+            "name of it still holds the old save\n");
+  EXPECT_NE(readBytes(game / "save1.gam"), original);
+  EXPECT_EQ(readBytes(game / "other.gam"), original);
+  run({"umount", game.string()});
+  run({"umount", base.path().string()});
+}
 }  // namespace
 }  // namespace quorvane
