@@ -9,6 +9,7 @@ QUORVANE_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev xvfb xauth xdotool x11-utils jq
+  e2fsprogs btrfs-progs dosfstools exfatprogs fusefat exfat-fuse ntfs-3g
 )
 
 quorvane_install_packages() {
