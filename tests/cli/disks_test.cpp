@@ -296,7 +296,7 @@ TEST_P(DiskTest, AGroupMemberPatchesOnADiskSharedWithTheGroup) {
   const uid_t memberId = member->pw_uid;
   MountedDisk disk(GetParam(),
                    {"uid=" + std::to_string(owner->pw_uid), "gid=" + std::to_string(owner->pw_gid),
-                    "umask=002", "allow_other"});
+                    "umask=002", "allow_other", "default_permissions"});
   if (const std::string why = disk.make(); !why.empty()) GTEST_SKIP() << why;
   const fs::path game = disk.mountPoint();
   const Bytes original = makeSave(2, 2);
