@@ -10,6 +10,7 @@ QUORVANE_PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-wayland xvfb xauth xdotool x11-utils jq
   weston imagemagick python3 python3-pyatspi at-spi2-core dbus-daemon
+  e2fsprogs btrfs-progs dosfstools exfatprogs fusefat exfat-fuse ntfs-3g
   # The narrow face the window was laid out for (DejaVu Sans Condensed); the tests pass without it.
   fonts-dejavu-extra
 )

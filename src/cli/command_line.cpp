@@ -89,8 +89,10 @@ int runCommand(cli::Command& command, std::span<const std::string> words) {
     std::filesystem::path file = dynamic_cast<const EOutputError*>(&e) ? "" : subject;
     const auto* io = dynamic_cast<const fileio::EInOutError*>(&e);
     if (io && !io->Path().empty()) file = io->Path();
-    // A code the text gives only as its number gets a few words on what it means.
-    const std::string reason = !io ? ""
+    // A code the text gives only as its number gets a few words on what it means; a failure
+    // with words of its own needs none.
+    const bool ownWords = io && e.what() != fileio::ioErrorText(io->ErrorCode());
+    const std::string reason = !io || ownWords ? ""
                                : io->ErrorCode() == fileio::kErrorPathNotFound && !file.empty()
                                    ? missingFolderOn(file)
                                    : fileio::ioErrorReason(io->ErrorCode());

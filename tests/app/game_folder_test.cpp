@@ -6,6 +6,7 @@
 #include "app/game_folder.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QAbstractItemView>
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QTest>
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -203,15 +205,46 @@ TEST_F(GameFolderPickerTest, AnUnusableRememberedFolderOpensAtTheHomeFolder) {
     EXPECT_EQ(chooseGameFolder({}, remembered), std::nullopt);
     EXPECT_TRUE(script.finished());
   }
-  fs::remove(remembered);
-  fs::create_directory(remembered);  // a folder where the file should be: unreadable
-  Script script;
-  answer(script, std::nullopt);
-  EXPECT_EQ(chooseGameFolder({}, remembered), std::nullopt);
-  ASSERT_EQ(openedAt.size(), 3u);
+  // What is no small regular file is passed over without being read: a folder, a FIFO (which
+  // would block the read), a link to an endless device, a file far too long to be ours.
+  const std::vector<std::function<void()>> unusable = {
+      [&] { fs::create_directory(remembered); },
+      [&] { ASSERT_EQ(::mkfifo(remembered.c_str(), 0600), 0); },
+      [&] { fs::create_symlink("/dev/zero", remembered); },
+      [&] {
+        testing::writeText(remembered, (root / "game").string());
+        fs::resize_file(remembered, std::uintmax_t{1} << 31);
+      },
+  };
+  for (const auto& make : unusable) {
+    fs::remove_all(remembered);
+    make();
+    Script script;
+    answer(script, std::nullopt);
+    EXPECT_EQ(chooseGameFolder({}, remembered), std::nullopt);
+    EXPECT_TRUE(script.finished());
+  }
+  ASSERT_EQ(openedAt.size(), 6u);
   for (const fs::path& at : openedAt) {
     EXPECT_EQ(fs::weakly_canonical(at), fs::weakly_canonical(root / "home"));
   }
+}
+
+// The folder taken is written through a new file of a name nobody can know beforehand: a link
+// planted at any fixed name beside the remembered file leads nowhere.
+TEST_F(GameFolderPickerTest, ALinkPlantedBesideTheRememberedFileIsNeverFollowed) {
+  fs::create_directories(remembered.parent_path());
+  testing::writeText(root / "victim", "keep me\n");
+  fs::path planted = remembered;
+  planted += ".new";
+  fs::create_symlink(root / "victim", planted);
+  Script script;
+  answer(script, root / "game");
+  EXPECT_EQ(chooseGameFolder({}, remembered), root / "game");
+  EXPECT_TRUE(script.finished());
+  EXPECT_EQ(testing::readText(root / "victim"), "keep me\n");
+  EXPECT_EQ(testing::readText(remembered), (root / "game").string() + "\n");
+  EXPECT_TRUE(fs::is_symlink(planted));
 }
 
 }  // namespace

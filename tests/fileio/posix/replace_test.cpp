@@ -195,6 +195,37 @@ TEST_F(SaveFileTest, EveryFailingStepBeforeTheRenameLeavesTheOldSave) {
   }
 }
 
+// A disk without Unix modes (FAT, exFAT, NTFS through FUSE) refuses a mode change (EPERM) or
+// does not implement it (ENOSYS, EOPNOTSUPP): no failure where the mode already is the one
+// asked for, or where the disk keeps none; a refused change that matters still stops the patch.
+TEST_F(SaveFileTest, AModeChangeTheDiskRefusesOrLacksFailsOnlyWhereItMatters) {
+  const struct {
+    const char* name;
+    int injected;
+    mode_t mode;
+    int code;
+  } cases[] = {
+      {"refused, the mode already right", EPERM, 0600, 0},
+      {"not implemented", ENOSYS, 0644, 0},
+      {"not supported", EOPNOTSUPP, 0644, 0},
+      {"refused, the mode would change", EPERM, 0644, 5},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto old = makeSave(2);
+    writeBytes(dir / "save1.gam", old);
+    ::chmod((dir / "save1.gam").c_str(), c.mode);
+    SaveFile save = SaveFile::openAndRead(dir / "save1.gam", *image);
+    image->fill(0xAB);
+    fault::setHook([&](FileStep step) { return step == FileStep::SetMode ? c.injected : 0; });
+    EXPECT_EQ(ioErrorCodeOf([&] { save.write(*image); }), c.code);
+    fault::setHook(nullptr);
+    EXPECT_EQ(readBytes(dir / "save1.gam"),
+              c.code == 0 ? std::vector<std::uint8_t>(kSaveImageSize, 0xAB) : old);
+    EXPECT_EQ(folderEntries(dir.path()), std::vector<std::string>{"save1.gam"});
+  }
+}
+
 TEST_F(SaveFileTest, FailedFolderFlushAfterTheRenameIsAWarningWithTheNewSaveWhole) {
   writeBytes(dir / "save1.gam", makeSave(1));
   image->fill(0xAB);
