@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "cli/output.h"
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -35,13 +36,19 @@ namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
+// The bytes that stand as they are: printable ASCII but the double quote and the backslash. A
+// table, so that scanning a long name costs one look a byte.
+constexpr std::array<bool, 256> kPlain = [] {
+  std::array<bool, 256> plain{};
+  for (int byte = 0x20; byte <= 0x7E; ++byte) plain[byte] = byte != '"' && byte != '\\';
+  return plain;
+}();
+
 // Writes `piece`, each run of bytes that need no escape whole and every other byte through
 // `escape`.
 template <typename Escape>
 void writeRuns(Output& out, std::string_view piece, Escape escape) {
-  auto plain = [](unsigned char byte) {
-    return byte >= 0x20 && byte <= 0x7E && byte != '"' && byte != '\\';
-  };
+  auto plain = [](unsigned char byte) { return kPlain[byte]; };
   std::size_t at = 0;
   while (at < piece.size()) {
     std::size_t end = at;
