@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <optional>
+#include <ostream>
 
 #include "cli/child_process.h"
 #include "support/test_support.h"
@@ -73,6 +74,11 @@ const Disk kDisks[] = {
     {"exfat", "32M", {"mkfs.exfat"}, Disk::Mount::FuseOnLoop, {"mount.exfat-fuse"}, false},
     {"ntfs", "32M", {"mkntfs", "-q", "-F", "-Q"}, Disk::Mount::FuseOnFile, {"ntfs-3g"}, true},
 };
+
+// Names the disk in a test's name and trace, instead of its bytes.
+void PrintTo(const Disk& disk, std::ostream* out) {
+  *out << disk.name;
+}
 
 // One disk in an image file, mounted at `mountPoint`; unmounted at the end.
 class MountedDisk {
