@@ -3,13 +3,14 @@
 
 #include <iostream>
 
-#include "catalogue/name_list_folder.h"
 #include "vcl/forms.h"
 
 namespace quorvane::app {
 
 std::unique_ptr<ui::TForm1> makeMainWindow() {
-  return std::make_unique<ui::TForm1>(catalogue::nameListFolder({}), "..");
+  // Started in the tool's folder, the window reads the name lists there and nowhere else: a
+  // missing list is the "File not found" box at start, not another folder's names.
+  return std::make_unique<ui::TForm1>();
 }
 
 int runApplication(const FormFactory& makeForm) {

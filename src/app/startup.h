@@ -16,7 +16,7 @@ using FormFactory = std::function<std::unique_ptr<ui::TForm1>()>;
 int runApplication(const FormFactory& makeForm);
 
 // The main window of the real program started without a game folder: the saves in the parent
-// of the working folder, the name lists found from the working folder (nameListFolder).
+// of the working folder, the name lists in the working folder itself (in any case).
 std::unique_ptr<ui::TForm1> makeMainWindow();
 
 }  // namespace quorvane::app
