@@ -32,20 +32,28 @@ cp "$game/save1.gam" "$work/before.gam"
 
 (cd "$windows" && exec "$wine" "$windows/quorvane.exe" --game-dir "$("$wine" winepath -w "$game")") &
 pid=$!
-window=$(timeout 120 xdotool search --sync --onlyvisible --name '^Quorvane$')
+# Each wait is for a state, for as long as the program runs, however busy the machine is. A
+# search fails with BadWindow when a window it looks at goes away meanwhile (Wine makes and
+# ends windows of its own while a program starts): that search is made again.
+running() { kill -0 "$pid" 2>/dev/null || { echo "quorvane.exe ended early" >&2; exit 1; }; }
+window=
+while [ -z "$window" ]; do
+  running
+  window=$(xdotool search --onlyvisible --name '^Quorvane$' 2>/dev/null) || window=
+  [ -n "$window" ] || sleep 0.2
+done
 window=${window%%$'\n'*}
 xdotool windowfocus --sync "$window"
 xdotool key Return
-# Waited for as a state, with a deadline: the save changes once the command has run.
-for _ in $(seq 600); do
-  cmp -s "$game/save1.gam" "$work/before.gam" || break
+# The save changes once the command has run.
+while cmp -s "$game/save1.gam" "$work/before.gam"; do
+  running
   sleep 0.1
 done
 cmp "$game/save1.gam" "$work/expected/save1.gam"
 for slot in 2 3 4 5 6 7 8 9 10; do cmp "$game/save$slot.gam" "$work/expected/save$slot.gam"; done
 xdotool key alt+F4
 status=0
-timeout 60 tail --pid="$pid" -f /dev/null || { echo "quorvane.exe did not end" >&2; exit 1; }
 wait "$pid" || status=$?
 pid=
 [ "$status" -eq 0 ] || { echo "quorvane.exe ended with $status" >&2; exit 1; }

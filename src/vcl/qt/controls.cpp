@@ -63,9 +63,17 @@ namespace {
 // Chosen here, once per name, from the installed families, rather than by Qt's substitution,
 // which first has the system's font matching look for the missing name: that took half the
 // time of loading the design's font. With none of them installed, both design names take the
-// system's sans-serif face, so that the window still shows one family throughout.
-QString installedFamily(const std::string& family) {
-  static std::map<std::string, QString> chosen;
+// system's sans-serif face, narrowed (kFallbackStretch), so that the window still shows one
+// family throughout and every caption whole.
+constexpr int kFallbackStretch = 80;
+
+struct DesignFace {
+  QString family;
+  bool narrowed = false;
+};
+
+DesignFace installedFamily(const std::string& family) {
+  static std::map<std::string, DesignFace> chosen;
   if (const auto known = chosen.find(family); known != chosen.end()) return known->second;
   const QString name = QString::fromStdString(family);
   const bool designFont = family == "MS Sans Serif" || family == "Small Fonts";
@@ -87,10 +95,10 @@ QString installedFamily(const std::string& family) {
   if (pick.isEmpty() && designFont) {
     QFont sansSerif(QStringLiteral("Sans Serif"));
     sansSerif.setStyleHint(QFont::SansSerif);
-    pick = QFontInfo(sansSerif).family();
+    return chosen.emplace(family, DesignFace{QFontInfo(sansSerif).family(), true}).first->second;
   }
   if (pick.isEmpty()) pick = name;  // Qt's own fallback for the name
-  return chosen.emplace(family, pick).first->second;
+  return chosen.emplace(family, DesignFace{pick, false}).first->second;
 }
 
 }  // namespace
@@ -145,7 +153,9 @@ bool TWinControl::Focused() const {
 }
 
 void TWinControl::SetFont(const std::string& family, int pixelHeight) {
-  QFont font(installedFamily(family));
+  const DesignFace face = installedFamily(family);
+  QFont font(face.family);
+  if (face.narrowed) font.setStretch(kFallbackStretch);
   font.setPixelSize(pixelHeight);
   font.setStyleHint(QFont::SansSerif);
   widgetOf(this)->setFont(font);
