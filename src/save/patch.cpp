@@ -2,10 +2,6 @@
 #include "save/patch.h"
 
 #include <cstring>
-#include <memory>
-
-#include "fileio/file.h"
-#include "fileio/io_error.h"
 
 namespace quorvane::save {
 
@@ -80,23 +76,38 @@ void applyLevel(SaveImage& image, int player, int area, int level, const TechIdS
   LevelPatch(ids, levels).applyTo(image, player);
 }
 
-void patchPlayers(SaveImage& image, const PatchRequest& request, const TechIdSource& ids) {
-  if (!request.levels && !request.cash) return;
+PatchRequest requestOfSwitches(int slot, bool patchPlayers, const AreaLevels& levels,
+                               std::optional<std::uint16_t> cash) {
+  PatchRequest request;
+  request.slot = slot;
+  if (patchPlayers) {
+    request.levels = levels;
+    request.cash = cash;
+  }
+  return request;
+}
+
+std::vector<int> chosenPlayers(const SaveImage& image, std::span<const int> players) {
   const int count = playerCount(image);
   if (count > kMaxPlayers) throw EInvalidPlayerCount(count);
-  for (const int player : request.players) {
+  for (const int player : players) {
     if (player < 1 || player > count) throw ENoSuchPlayer(player, count);
   }
+  std::vector<int> chosen(players.begin(), players.end());
+  if (players.empty()) {
+    for (int player = 1; player <= count; ++player) chosen.push_back(player);
+  }
+  return chosen;
+}
+
+void patchPlayers(SaveImage& image, const PatchRequest& request, const TechIdSource& ids) {
+  if (!request.levels && !request.cash) return;
+  const std::vector<int> players = chosenPlayers(image, request.players);
   std::optional<LevelPatch> patch;
   if (request.levels) patch.emplace(ids, *request.levels);
-  auto patchPlayer = [&](int player) {
+  for (const int player : players) {
     if (patch) patch->applyTo(image, player);
     if (request.cash) setCash(image, player, *request.cash);
-  };
-  if (request.players.empty()) {
-    for (int player = 1; player <= count; ++player) patchPlayer(player);
-  } else {
-    for (const int player : request.players) patchPlayer(player);
   }
 }
 
@@ -116,40 +127,11 @@ std::optional<int> recordedLevel(const SaveImage& image, int player, int area,
   return level;
 }
 
-SaveFile::Report runPatch(const PatchRequest& request, SaveImage& image, const TechIdSource& ids,
-                          const std::filesystem::path& gameDir) {
-  SaveFile save = SaveFile::openAndRead(savePath(request.slot, gameDir), image);
-  // The copy only where a backup is asked for: a plain patch touches no more memory than it did.
-  std::unique_ptr<SaveImage> asRead;
-  if (request.backUp) asRead = std::make_unique<SaveImage>(image);
-  // The request is checked against the save before anything is written, the backup included.
-  patchPlayers(image, request, ids);
-  if (asRead) save.backUp(*asRead);
-  return save.write(image);
-}
-
-std::vector<std::string> tryPatch(const PatchRequest& request, SaveImage& image,
-                                  const TechIdSource& ids, const std::filesystem::path& gameDir) {
-  SaveFile save = SaveFile::openForTrial(savePath(request.slot, gameDir), image);
-  patchPlayers(image, request, ids);
-  std::vector<std::string> warnings = save.trialWarnings();
-  save.release();
-  return warnings;
-}
-
-SaveFile::Report restoreBackup(int slot, SaveImage& image, const std::filesystem::path& gameDir) {
-  const std::optional<std::filesystem::path> path = savePath(slot, gameDir);
-  if (!path) throw fileio::EInOutError(fileio::kErrorNoFileName);
-  const std::filesystem::path backup = fileio::resolveNameIgnoringCase(backupPathOf(*path));
-  fileio::File file = fileio::File::openExisting(backup, fileio::Access::Read);
-  if (file.readAt(image.data(), image.size(), 0) < image.size()) {
-    throw fileio::EInOutError(fileio::kErrorReadBeyondEnd, backup);
-  }
-  file.closeQuietly();
-  // The save is read as for a patch, so that a write cut short is settled first.
-  auto current = std::make_unique_for_overwrite<SaveImage>();
-  SaveFile save = SaveFile::openAndRead(path, *current);
-  return save.write(image);
+RecordedLevels recordedLevels(const SaveImage& image, int player, const TechIdSource& ids) {
+  RecordedLevels levels;
+  for (int area = 1; area <= kAreaCount; ++area)
+    levels[area - 1] = recordedLevel(image, player, area, ids);
+  return levels;
 }
 
 }  // namespace quorvane::save
