@@ -17,21 +17,41 @@ constexpr std::uint64_t kSmallestBuffer = 4096;  // for a file that grows after 
 // The buffer holds the whole file when it is small (the name lists that ship are a few
 // kilobytes), else kBufferSize; it is not cleared, since every byte of it is read into before
 // it is looked at.
-NameListFile::NameListFile(fileio::File file)
-    : file_(std::move(file)),
+NameListFile::NameListFile(std::unique_ptr<Source> source)
+    : source_(std::move(source)),
       bufferSize_(static_cast<std::size_t>(
-          std::clamp<std::uint64_t>(file_.size() + 1, kSmallestBuffer, kBufferSize))),
-      buffer_(std::make_unique_for_overwrite<char[]>(bufferSize_)) {}
+          std::clamp<std::uint64_t>(source_->size() + 1, kSmallestBuffer, kBufferSize))),
+      buffer_(new char[bufferSize_]) {}
 
-NameListFile NameListFile::open(const std::filesystem::path& path) {
-  return NameListFile(
-      fileio::File::openExisting(fileio::resolveNameIgnoringCase(path), fileio::Access::Read));
+void NameListFile::Source::prepareLongRead(void*, std::size_t) noexcept {}
+
+namespace {
+
+class BytesSource final : public NameListFile::Source {
+ public:
+  explicit BytesSource(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::uint64_t size() override { return bytes_.size(); }
+  std::size_t readAt(void* buffer, std::size_t size, std::uint64_t offset) override {
+    if (offset >= bytes_.size()) return 0;
+    const std::size_t n = std::min<std::size_t>(size, bytes_.size() - offset);
+    std::memcpy(buffer, bytes_.data() + offset, n);
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+};
+
+}  // namespace
+
+NameListFile NameListFile::ofBytes(std::string bytes) {
+  return NameListFile(std::make_unique<BytesSource>(std::move(bytes)));
 }
 
 bool NameListFile::fill() {
   if (pos_ < end_) return true;
   if (noMoreData_) return false;
-  const std::size_t n = file_.readAt(buffer_.get(), bufferSize_, fileOffset_);
+  const std::size_t n = source_->readAt(buffer_.get(), bufferSize_, fileOffset_);
   bufferOffset_ = fileOffset_;
   fileOffset_ += n;
   pos_ = 0;
@@ -86,9 +106,9 @@ std::string NameListFile::readLongLine(LineSpan span) {
   std::string line;
   const auto length = static_cast<std::size_t>(span.length);
   line.reserve(length);
-  fileio::preferLargePages(line.data(), length);
+  source_->prepareLongRead(line.data(), length);
   line.resize(length);
-  line.resize(file_.readAt(line.data(), length, span.offset));
+  line.resize(source_->readAt(line.data(), length, span.offset));
   return line;
 }
 
@@ -110,10 +130,10 @@ LineSpan NameListFile::skipLine() {
 void NameListFile::readSpan(LineSpan span, const std::function<void(std::string_view)>& sink) {
   const std::size_t size =
       static_cast<std::size_t>(std::min<std::uint64_t>(span.length, kBufferSize));
-  const auto piece = std::make_unique_for_overwrite<char[]>(size);
+  const std::unique_ptr<char[]> piece(new char[size]);
   for (std::uint64_t done = 0; done < span.length;) {
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(span.length - done, size));
-    const std::size_t got = file_.readAt(piece.get(), want, span.offset + done);
+    const std::size_t got = source_->readAt(piece.get(), want, span.offset + done);
     if (got == 0) return;  // the file was cut short since it was scanned
     sink(std::string_view(piece.get(), got));
     done += got;
@@ -129,7 +149,7 @@ bool NameListFile::atEnd() {
 }
 
 void NameListFile::close() {
-  file_.close();
+  source_->close();
 }
 
 }  // namespace quorvane::catalogue
