@@ -53,4 +53,16 @@ if grep -rEn '#include "(save|catalogue|ui|app|cli)/' src/vcl; then
   echo "check_layers: the class library includes a layer above it (above)" >&2
   status=1
 fi
+# The shared text rules stand on the standard library alone.
+if grep -rEn '#include "' src/text | grep -vE '"text/'; then
+  echo "check_layers: the text rules include another layer (above)" >&2
+  status=1
+fi
+# The web binding takes the core's in-memory units only: no file steps, no window but the code
+# page of the names, no toolkit.
+if grep -rEn '#include "(cli|ui|app|fileio/(file|exclusive_file|journal)|save/save_file)' src/web ||
+   grep -rEn '#include "vcl/' src/web | grep -v '"vcl/text.h"'; then
+  echo "check_layers: the web binding includes more than the core's in-memory units (above)" >&2
+  status=1
+fi
 exit $status
