@@ -88,6 +88,8 @@ class PageTest(unittest.TestCase):
         path = self.tmp / name
         path.write_bytes(data)
         self.driver.find_element(By.ID, 'save-file').send_keys(str(path))
+        # The page reads the file in a task of its own; its name shows once the table is made.
+        WebDriverWait(self.driver, 20).until(lambda d: self.text_of('save-name') == name)
 
     def text_of(self, element_id):
         return self.driver.find_element(By.ID, element_id).text
