@@ -27,8 +27,8 @@ args = parser.parse_args()
 
 tmp = Path(tempfile.mkdtemp(prefix='quorvane-web-bench-'))
 blank = tmp / 'blank.html'
-blank.write_text('<!DOCTYPE html><title>blank</title><script>performance.mark("menus-filled");'
-                 'document.body.dataset.ready="true"</script><body></body>')
+blank.write_text('<!DOCTYPE html><title>blank</title><body><script>performance.mark("menus-filled");'
+                 'document.body.dataset.ready="true"</script></body>')
 driver = page_test.browser(tmp)
 page = Path(args.page).resolve().as_uri()
 

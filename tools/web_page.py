@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 # SPDX-License-Identifier: MIT
-# Puts the page together as one file: the markup with its style, the core's loader and module
-# (the module as base64) and the page's script inline, under a Content-Security-Policy that
+# Puts the page together as one file: the markup with its style, the core's loader, the module
+# (as base64, in a data block that is never run as script) and the page's script inline, under a Content-Security-Policy that
 # allows nothing but those very inline parts (by their hashes) and the module's compilation.
 #   web_page.py SOURCE_DIR CORE_JS CORE_WASM OUT
 import base64
@@ -23,7 +23,7 @@ def digest(text):
 with open(core_wasm, 'rb') as f:
     wasm = base64.b64encode(f.read()).decode()
 style = read(f'{src}/page.css')
-core = read(core_js) + f'\nconst kCoreWasm = "{wasm}";\n'
+core = read(core_js)
 script = read(f'{src}/page.js')
 csp = ("default-src 'none'; "
        f"script-src {digest(core)} {digest(script)} 'wasm-unsafe-eval'; "
@@ -32,7 +32,8 @@ csp = ("default-src 'none'; "
 page = read(f'{src}/page.html')
 # The inline parts go in last, so that nothing in them is taken for a placeholder.
 page = page.replace('@CSP@', csp)
-for name, text in (('@STYLE@', style), ('@CORE@', core), ('@SCRIPT@', script)):
+for name, text in (('@STYLE@', style), ('@MODULE@', wasm), ('@CORE@', core),
+                   ('@SCRIPT@', script)):
     before, after = page.split(name)
     page = before + text + after
 with open(out, 'w', encoding='utf-8', newline='\n') as f:

@@ -49,10 +49,12 @@ std::string utf8OfCp1252(const std::string& bytes) {
   return out;
 }
 
+// The bytes of a Uint8Array, copied in one call rather than element by element.
 std::string bytesOf(const val& array) {
-  const std::vector<std::uint8_t> bytes =
-      emscripten::convertJSArrayToNumberVector<std::uint8_t>(array);
-  return std::string(bytes.begin(), bytes.end());
+  std::string bytes(array["length"].as<std::size_t>(), '\0');
+  val(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<std::uint8_t*>(bytes.data())))
+      .call<void>("set", array);
+  return bytes;
 }
 
 val arrayOf(const std::vector<int>& values) {
@@ -196,8 +198,7 @@ val patch(const val& saveBytes, bool changeLevels, const val& levels, bool chang
     std::copy(image->begin(), image->end(), bytes.begin());
     val result = val::object();
     result.set("bytes", val::global("Uint8Array")
-                            .new_(emscripten::typed_memory_view(bytes.size(), bytes.data()))
-                            .call<val>("slice"));
+                            .new_(emscripten::typed_memory_view(bytes.size(), bytes.data())));
     return result;
   } catch (const std::exception& e) {
     return failure(e);

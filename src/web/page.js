@@ -7,8 +7,11 @@
 
 (async () => {
   const $ = (id) => document.getElementById(id);
-  const wasm = Uint8Array.from(atob(kCoreWasm), (c) => c.charCodeAt(0));
+  const text = atob($('core-module').textContent);
+  const wasm = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; ++i) wasm[i] = text.charCodeAt(i);
   const core = await QuorvaneCore({ wasmBinary: wasm });
+  performance.mark('core-ready');
 
   const failure = $('failure');
   const status = $('status');
