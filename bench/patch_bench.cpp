@@ -17,6 +17,7 @@
 
 #include "catalogue/tech_tree.h"
 #include "save/patch.h"
+#include "save/save_file.h"
 
 namespace fs = std::filesystem;
 using namespace quorvane;

@@ -17,6 +17,7 @@
 #include "fileio/io_error.h"
 #include "fuzz_folder.h"
 #include "save/patch.h"
+#include "save/save_file.h"
 
 using namespace quorvane;
 

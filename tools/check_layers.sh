@@ -58,4 +58,14 @@ if grep -rEn '#include "(save|catalogue|ui|app|cli)/' src/vcl; then
   echo "check_layers: the class library includes a layer above it (above)" >&2
   status=1
 fi
+# The shared text rules stand on the standard library alone.
+if grep -rEn '#include "' src/text | grep -vE '"text/'; then
+  echo "check_layers: the text rules include another layer (above)" >&2
+  status=1
+fi
+# The web binding takes the core's in-memory units only: no file steps, no window, no toolkit.
+if grep -rEn '#include "(cli|ui|app|vcl|fileio/(file|exclusive_file|journal)|save/save_file)' src/web; then
+  echo "check_layers: the web binding includes more than the core's in-memory units (above)" >&2
+  status=1
+fi
 exit $status

@@ -3,7 +3,8 @@
 # Usage: release.sh [OUT_DIR]
 # Makes every release file in OUT_DIR (dist/ by default), from the last commit: the Debian
 # packages (tools/package.sh), the Windows zip quorvane-VERSION-windows-x64.zip and installer
-# quorvane-VERSION-windows-x64-setup.exe (makensis), the source quorvane-VERSION.tar.gz (git
+# quorvane-VERSION-windows-x64-setup.exe (makensis), the web page quorvane-VERSION-web.html
+# (tools/web.sh), the source quorvane-VERSION.tar.gz (git
 # archive) and SHA256SUMS over them all. Byte for byte the same from any folder: the time in
 # every file is the last commit's (SOURCE_DATE_EPOCH), build paths are mapped away, archives
 # list their members in a fixed order with fixed times, owners and modes.
@@ -24,7 +25,8 @@ mkdir -p "$out"
 out=$(cd "$out" && pwd)
 # The release files, as patterns matched in OUT_DIR: an earlier release's are removed, and
 # nothing else of the folder.
-patterns='quorvane*_*.deb quorvane-*-windows-x64.zip quorvane-*-windows-x64-setup.exe quorvane-*.tar.gz'
+patterns='quorvane*_*.deb quorvane-*-windows-x64.zip quorvane-*-windows-x64-setup.exe quorvane-*-web.html
+  quorvane-*.tar.gz'
 # shellcheck disable=SC2086
 (cd "$out" && shopt -s nullglob && rm -f $patterns SHA256SUMS)
 
@@ -61,6 +63,12 @@ touch -d "@$SOURCE_DATE_EPOCH" "$files"/*
 cp src/app/quorvane.ico "$files/"
 makensis -V2 -DVERSION="$version" -DFILES="$files" \
   -DOUTFILE="$out/quorvane-$version-windows-x64-setup.exe" packaging/windows/quorvane.nsi
+
+# The web page, one file, from scratch in a folder of its own.
+rm -rf "$QUORVANE_ROOT/build/release-web"
+bash tools/web.sh "$QUORVANE_ROOT/build/release-web"
+install -m 0644 "$QUORVANE_ROOT/build/release-web/quorvane.html" "$out/quorvane-$version-web.html"
+touch -d "@$SOURCE_DATE_EPOCH" "$out/quorvane-$version-web.html"
 
 # The source of the last commit, its members dated at the commit, owned by root.
 git archive --format=tar --prefix="quorvane-$version/" HEAD | gzip -n -9 >"$out/quorvane-$version.tar.gz"

@@ -14,18 +14,35 @@ constexpr char kEndOfText = 26;
 }  // namespace
 
 // The buffer is not cleared: every byte of it is read into before it is looked at.
-NameListFile::NameListFile(fileio::File file)
-    : file_(std::move(file)), buffer_(std::make_unique_for_overwrite<char[]>(kBufferSize)) {}
+NameListFile::NameListFile(std::unique_ptr<Source> source)
+    : source_(std::move(source)), buffer_(new char[kBufferSize]) {}
 
-NameListFile NameListFile::open(const std::filesystem::path& path) {
-  return NameListFile(
-      fileio::File::openExisting(fileio::resolveNameIgnoringCase(path), fileio::Access::Read));
+namespace {
+
+class BytesSource final : public NameListFile::Source {
+ public:
+  explicit BytesSource(std::string bytes) : bytes_(std::move(bytes)) {}
+  std::size_t readAt(void* buffer, std::size_t size, std::uint64_t offset) override {
+    if (offset >= bytes_.size()) return 0;
+    const std::size_t n = std::min<std::size_t>(size, bytes_.size() - offset);
+    std::memcpy(buffer, bytes_.data() + offset, n);
+    return n;
+  }
+
+ private:
+  std::string bytes_;
+};
+
+}  // namespace
+
+NameListFile NameListFile::ofBytes(std::string bytes) {
+  return NameListFile(std::make_unique<BytesSource>(std::move(bytes)));
 }
 
 bool NameListFile::fill() {
   if (pos_ < end_) return true;
   if (noMoreData_) return false;
-  const std::size_t n = file_.readAt(buffer_.get(), kBufferSize, fileOffset_);
+  const std::size_t n = source_->readAt(buffer_.get(), kBufferSize, fileOffset_);
   bufferOffset_ = fileOffset_;
   fileOffset_ += n;
   pos_ = 0;
@@ -78,7 +95,7 @@ std::string NameListFile::readLongLine(LineSpan span) {
   // Read once into a string of exactly its length, so that it costs its own size in memory
   // and is copied once, however long it is.
   std::string line(static_cast<std::size_t>(span.length), '\0');
-  line.resize(file_.readAt(line.data(), line.size(), span.offset));
+  line.resize(source_->readAt(line.data(), line.size(), span.offset));
   return line;
 }
 
@@ -100,10 +117,10 @@ LineSpan NameListFile::skipLine() {
 void NameListFile::readSpan(LineSpan span, const std::function<void(std::string_view)>& sink) {
   const std::size_t size =
       static_cast<std::size_t>(std::min<std::uint64_t>(span.length, kBufferSize));
-  const auto piece = std::make_unique_for_overwrite<char[]>(size);
+  const std::unique_ptr<char[]> piece(new char[size]);
   for (std::uint64_t done = 0; done < span.length;) {
     const auto want = static_cast<std::size_t>(std::min<std::uint64_t>(span.length - done, size));
-    const std::size_t got = file_.readAt(piece.get(), want, span.offset + done);
+    const std::size_t got = source_->readAt(piece.get(), want, span.offset + done);
     if (got == 0) return;  // the file was cut short since it was scanned
     sink(std::string_view(piece.get(), got));
     done += got;
@@ -119,7 +136,7 @@ bool NameListFile::atEnd() {
 }
 
 void NameListFile::close() {
-  file_.close();
+  source_->close();
 }
 
 }  // namespace quorvane::catalogue

@@ -9,8 +9,6 @@
 #include <string>
 #include <string_view>
 
-#include "fileio/file.h"
-
 namespace quorvane::catalogue {
 
 // Where a line's bytes lie in its file: `length` bytes from `offset`.
@@ -25,15 +23,27 @@ struct LineSpan {
 // - the data ends at the end of the file or at its first byte 26 (Ctrl-Z), whichever comes
 //   first;
 // - a line of any length is read whole; reading past the end gives empty lines.
-// Every OS call is checked; a failure raises EInOutError with the OS error's code.
+// The bytes come from a file on disk (every OS call checked, a failure raising EInOutError with
+// the OS error's code) or from memory, read by the same rules.
 class NameListFile {
  public:
+  // Where the bytes are read from.
+  class Source {
+   public:
+    virtual ~Source() = default;
+    // Reads up to `size` bytes at `offset`; fewer only at the end of the bytes.
+    virtual std::size_t readAt(void* buffer, std::size_t size, std::uint64_t offset) = 0;
+    virtual void close() {}
+  };
+
   // The most the file reads at a time; a line longer than this is scanned first, then read
   // once.
   static constexpr std::size_t kBufferSize = std::size_t{64} << 10;
 
   // Opens `path`, or the entry of its folder whose name matches it ignoring case.
   static NameListFile open(const std::filesystem::path& path);
+  // The bytes of a name list already read whole.
+  static NameListFile ofBytes(std::string bytes);
 
   // Reads one line and its line end.
   std::string readLine();
@@ -49,7 +59,7 @@ class NameListFile {
   void close();
 
  private:
-  explicit NameListFile(fileio::File file);
+  explicit NameListFile(std::unique_ptr<Source> source);
   // A line as scanning finds it: where it lies, its bytes while they are in the buffer (until
   // the next fill; none for a line that ran past the buffer), and whether a carriage return
   // ended it.
@@ -68,7 +78,7 @@ class NameListFile {
   // Reads a line that ran past the buffer into a string of exactly its length.
   std::string readLongLine(LineSpan span);
 
-  fileio::File file_;
+  std::unique_ptr<Source> source_;
   std::unique_ptr<char[]> buffer_;
   std::size_t pos_ = 0;
   std::size_t end_ = 0;

@@ -8,7 +8,9 @@
 namespace quorvane::catalogue {
 
 void loadNameLists(Catalogue& catalogue, LoaderTarget& target,
-                   const save::AreaLevels& initialLevels, const std::filesystem::path& folder) {
+                   const save::AreaLevels& initialLevels,
+                   const std::function<NameListFile()>& openTechList,
+                   const std::function<NameListFile()>& openFieldList) {
   // Slot k names id k; slot 0 is never written, so id 0 keeps the empty name.
   std::vector<std::string> names(kTechNameSlots + 1);
   // How often each id is still to be named from the list: its last use takes the name itself
@@ -25,7 +27,7 @@ void loadNameLists(Catalogue& catalogue, LoaderTarget& target,
     return --uses[id] == 0 ? std::string(std::move(names[id])) : names[id];
   };
 
-  NameListFile techFile = NameListFile::open(folder / kTechFileName);
+  NameListFile techFile = openTechList();
   int k = 1;
   do {
     if (k <= kTechNameSlots) {
@@ -47,7 +49,7 @@ void loadNameLists(Catalogue& catalogue, LoaderTarget& target,
     }
   }
 
-  NameListFile fieldFile = NameListFile::open(folder / kFieldFileName);
+  NameListFile fieldFile = openFieldList();
   for (int line = 1; line <= kFieldNameLines; ++line) names[line] = fieldFile.readLine();
   fieldFile.close();
 
@@ -71,31 +73,12 @@ void loadNameLists(Catalogue& catalogue, LoaderTarget& target,
   target.selectSaveSlot(0);
 }
 
-namespace {
-
-// Line k of the file names id k. The rest of "tech.txt" is read past as loadNameLists reads
-// it, so that both fail alike; "techfields.txt" is read no further than its names.
-template <std::size_t N>
-NameListFile indexLines(const std::filesystem::path& path, std::array<LineSpan, N>& lines,
-                        bool readPastTheRest) {
-  NameListFile file = NameListFile::open(path);
-  for (std::size_t k = 1; k < N; ++k) lines[k] = file.skipLine();
-  if (readPastTheRest) file.skipRest();
-  return file;
-}
-
-}  // namespace
-
-NameListIndex::NameListIndex(const std::filesystem::path& folder)
-    : techFile_(indexLines(folder / kTechFileName, techLines_, true)),
-      fieldFile_(indexLines(folder / kFieldFileName, fieldLines_, false)) {}
-
-void NameListIndex::techName(std::uint8_t id, const std::function<void(std::string_view)>& sink) {
-  if (id < techLines_.size()) techFile_.readSpan(techLines_[id], sink);
-}
-
-void NameListIndex::fieldName(std::uint8_t id, const std::function<void(std::string_view)>& sink) {
-  if (id < fieldLines_.size()) fieldFile_.readSpan(fieldLines_[id], sink);
+void loadNameLists(Catalogue& catalogue, LoaderTarget& target,
+                   const save::AreaLevels& initialLevels, std::string techBytes,
+                   std::string fieldBytes) {
+  loadNameLists(
+      catalogue, target, initialLevels, [&] { return NameListFile::ofBytes(std::move(techBytes)); },
+      [&] { return NameListFile::ofBytes(std::move(fieldBytes)); });
 }
 
 }  // namespace quorvane::catalogue

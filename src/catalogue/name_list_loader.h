@@ -40,6 +40,19 @@ inline constexpr char kFieldFileName[] = "techfields.txt";
 void loadNameLists(Catalogue& catalogue, LoaderTarget& target,
                    const save::AreaLevels& initialLevels, const std::filesystem::path& folder = {});
 
+// The same work on the two files' bytes, already read whole ("tech.txt", then
+// "techfields.txt"): for a front end that is given bytes, not files.
+void loadNameLists(Catalogue& catalogue, LoaderTarget& target,
+                   const save::AreaLevels& initialLevels, std::string techBytes,
+                   std::string fieldBytes);
+
+// The steps of both: each list is opened where the loader comes to it, so that a file that
+// cannot be opened stops the load at that step.
+void loadNameLists(Catalogue& catalogue, LoaderTarget& target,
+                   const save::AreaLevels& initialLevels,
+                   const std::function<NameListFile()>& openTechList,
+                   const std::function<NameListFile()>& openFieldList);
+
 // The names of the ids as loadNameLists reads them from the same two files, kept as where each
 // lies in its file rather than as text, so that names of any length can be handed on without
 // ever being held whole: for printing every name of the tree.

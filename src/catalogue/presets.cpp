@@ -27,6 +27,15 @@ std::optional<TechLevelPreset> matchingPreset(const PresetRow& levels) {
   return std::nullopt;
 }
 
+std::optional<TechLevelPreset> matchingPreset(const save::RecordedLevels& levels) {
+  PresetRow row{};
+  for (std::size_t area = 0; area < levels.size(); ++area) {
+    if (!levels[area]) return std::nullopt;
+    row[area] = *levels[area];
+  }
+  return matchingPreset(row);
+}
+
 std::optional<TechLevelPreset> presetNamed(std::string_view name) {
   const std::string wanted = normalName(name);
   for (const TechLevelPreset& preset : kPresets) {

@@ -36,6 +36,8 @@ inline constexpr std::string_view kCustomCaption = "Custom";
 
 // The preset whose row the levels equal; the rows differ pairwise, so at most one does.
 std::optional<TechLevelPreset> matchingPreset(const PresetRow& levels);
+// The preset that levels read back from a save match: none where any area's level is unknown.
+std::optional<TechLevelPreset> matchingPreset(const save::RecordedLevels& levels);
 
 // The preset a name stands for: its caption ("Maxed Out") or its command name ("maxed-out"),
 // in any case, with spaces, hyphens or underscores between the words.

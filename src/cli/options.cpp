@@ -6,6 +6,7 @@
 
 #include "catalogue/presets.h"
 #include "fileio/file.h"
+#include "save/save_file.h"
 #include "save/save_image.h"
 
 namespace quorvane::cli {

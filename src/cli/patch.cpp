@@ -15,6 +15,7 @@
 #include "cli/output.h"
 #include "cli/save_report.h"
 #include "fileio/file.h"
+#include "save/save_file.h"
 
 namespace quorvane::cli {
 

@@ -8,6 +8,7 @@
 #include "cli/output.h"
 #include "fileio/file.h"
 #include "save/patch.h"
+#include "save/save_file.h"
 
 namespace quorvane::cli {
 

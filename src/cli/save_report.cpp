@@ -15,7 +15,7 @@ namespace {
 // One player as the save records it.
 struct PlayerState {
   int cash = 0;
-  std::array<std::optional<int>, save::kAreaCount> levels;
+  save::RecordedLevels levels;
   std::optional<catalogue::TechLevelPreset> preset;
 };
 
@@ -23,14 +23,8 @@ PlayerState stateOf(const save::SaveImage& image, int player) {
   static const catalogue::TechTreeIds ids;
   PlayerState state;
   state.cash = save::cashOf(image, player);
-  catalogue::PresetRow row{};
-  bool allKnown = true;
-  for (int area = 1; area <= save::kAreaCount; ++area) {
-    state.levels[area - 1] = save::recordedLevel(image, player, area, ids);
-    allKnown = allKnown && state.levels[area - 1].has_value();
-    row[area - 1] = state.levels[area - 1].value_or(-1);
-  }
-  if (allKnown) state.preset = catalogue::matchingPreset(row);
+  state.levels = save::recordedLevels(image, player, ids);
+  state.preset = catalogue::matchingPreset(state.levels);
   return state;
 }
 
@@ -62,14 +56,7 @@ std::string jsonObject(int player, const PlayerState& state) {
 std::string describeSave(const save::SaveImage& image, int slot, std::span<const int> players,
                          bool json) {
   const int count = save::playerCount(image);
-  if (count > save::kMaxPlayers) throw save::EInvalidPlayerCount(count);
-  std::vector<int> shown(players.begin(), players.end());
-  for (const int player : shown) {
-    if (player > count) throw save::ENoSuchPlayer(player, count);
-  }
-  if (players.empty()) {
-    for (int player = 1; player <= count; ++player) shown.push_back(player);
-  }
+  const std::vector<int> shown = save::chosenPlayers(image, players);
   std::string text = json ? "{\"format\": " + std::to_string(kJsonFormat) +
                                 ", \"slot\": " + std::to_string(slot) + ", \"players\": ["
                           : "players " + std::to_string(count) + "\n";

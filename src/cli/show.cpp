@@ -8,6 +8,7 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/save_report.h"
+#include "save/save_file.h"
 #include "save/save_image.h"
 
 namespace quorvane::cli {

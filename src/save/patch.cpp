@@ -1,14 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "save/patch.h"
 
-#include <memory>
-#include <system_error>
-
-#include "fileio/file.h"
-#include "fileio/io_error.h"
-#include "fileio/trust.h"
-#include "fileio/whole_file.h"
-
 namespace quorvane::save {
 
 namespace {
@@ -51,21 +43,36 @@ void applyLevels(SaveImage& image, int player, const AreaLevels& levels, const T
   }
 }
 
-void patchPlayers(SaveImage& image, const PatchRequest& request, const TechIdSource& ids) {
-  if (!request.levels && !request.cash) return;
+PatchRequest requestOfSwitches(int slot, bool patchPlayers, const AreaLevels& levels,
+                               std::optional<std::uint16_t> cash) {
+  PatchRequest request;
+  request.slot = slot;
+  if (patchPlayers) {
+    request.levels = levels;
+    request.cash = cash;
+  }
+  return request;
+}
+
+std::vector<int> chosenPlayers(const SaveImage& image, std::span<const int> players) {
   const int count = playerCount(image);
   if (count > kMaxPlayers) throw EInvalidPlayerCount(count);
-  for (const int player : request.players) {
+  for (const int player : players) {
     if (player < 1 || player > count) throw ENoSuchPlayer(player, count);
   }
-  auto patchPlayer = [&](int player) {
+  std::vector<int> chosen(players.begin(), players.end());
+  if (players.empty()) {
+    for (int player = 1; player <= count; ++player) chosen.push_back(player);
+  }
+  return chosen;
+}
+
+void patchPlayers(SaveImage& image, const PatchRequest& request, const TechIdSource& ids) {
+  if (!request.levels && !request.cash) return;
+  const std::vector<int> players = chosenPlayers(image, request.players);
+  for (const int player : players) {
     if (request.levels) applyLevels(image, player, *request.levels, ids);
     if (request.cash) setCash(image, player, *request.cash);
-  };
-  if (request.players.empty()) {
-    for (int player = 1; player <= count; ++player) patchPlayer(player);
-  } else {
-    for (const int player : request.players) patchPlayer(player);
   }
 }
 
@@ -85,68 +92,11 @@ std::optional<int> recordedLevel(const SaveImage& image, int player, int area,
   return level;
 }
 
-SaveFile::Report runPatch(const PatchRequest& request, SaveImage& image, const TechIdSource& ids,
-                          const std::filesystem::path& gameDir) {
-  SaveFile save = SaveFile::openAndRead(savePath(request.slot, gameDir), image);
-  // The copy only where a backup is asked for: a plain patch touches no more memory than it did.
-  std::unique_ptr<SaveImage> asRead;
-  if (request.backUp) asRead = std::make_unique<SaveImage>(image);
-  // The request is checked against the save before anything is written, the backup included.
-  patchPlayers(image, request, ids);
-  if (asRead) save.backUp(*asRead);
-  return save.write(image);
-}
-
-std::vector<std::string> tryPatch(const PatchRequest& request, SaveImage& image,
-                                  const TechIdSource& ids, const std::filesystem::path& gameDir) {
-  SaveFile save = SaveFile::openForTrial(savePath(request.slot, gameDir), image);
-  patchPlayers(image, request, ids);
-  std::vector<std::string> warnings = save.trialWarnings();
-  save.release();
-  return warnings;
-}
-
-SaveFile::Report restoreBackup(int slot, SaveImage& image, const std::filesystem::path& gameDir) {
-  const std::optional<std::filesystem::path> path = savePath(slot, gameDir);
-  if (!path) throw fileio::EInOutError(fileio::kErrorNoFileName);
-  // The exact name first, then any case; a link on the way is judged as every link to a save.
-  const std::filesystem::path backup = fileio::resolveNameIgnoringCase(backupPathOf(*path));
-  fileio::File file;
-  try {
-    file = fileio::File::openExisting(backup, fileio::Access::Read);
-  } catch (const fileio::EInOutError& e) {
-    std::error_code ec;
-    if (e.ErrorCode() == fileio::kErrorAccessDenied && std::filesystem::is_symlink(backup, ec)) {
-      throw fileio::ENotTrusted(backup,
-                                "this backup is a symbolic link another user may have put there, "
-                                "which restore does not trust; the save is left as it is");
-    }
-    throw;
-  }
-  if (file.readAt(image.data(), image.size(), 0) < image.size()) {
-    throw fileio::EInOutError(fileio::kErrorReadBeyondEnd, backup);
-  }
-  const auto refuseUntrusted = [&](fileio::File* save) {
-    const std::string why = fileio::whyNotTrusted(file, save);
-    if (!why.empty()) {
-      throw fileio::ENotTrusted(backup, "this backup is a " + why +
-                                            ", which restore does not trust; the save is left "
-                                            "as it is");
-    }
-  };
-  std::error_code ec;
-  if (std::filesystem::symlink_status(*path, ec).type() == std::filesystem::file_type::not_found) {
-    // The save is gone: made again from the backup, with its owner, group and mode.
-    refuseUntrusted(nullptr);
-    fileio::writeWholeFile(*path, image, &file);
-    return {};
-  }
-  // The save is read as for a patch, so that a write cut short is settled first.
-  auto current = std::make_unique_for_overwrite<SaveImage>();
-  SaveFile save = SaveFile::openAndRead(path, *current);
-  refuseUntrusted(&save.file());
-  file.closeQuietly();
-  return save.write(image);
+RecordedLevels recordedLevels(const SaveImage& image, int player, const TechIdSource& ids) {
+  RecordedLevels levels;
+  for (int area = 1; area <= kAreaCount; ++area)
+    levels[area - 1] = recordedLevel(image, player, area, ids);
+  return levels;
 }
 
 }  // namespace quorvane::save

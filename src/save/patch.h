@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,11 @@ struct PatchRequest {
   std::vector<int> players;  // 1-based
   bool backUp = false;
 };
+
+// The request of the window's switches: with `patchPlayers` clear no player changes, their
+// cash included; with it set they get the levels, and the cash where one is given.
+PatchRequest requestOfSwitches(int slot, bool patchPlayers, const AreaLevels& levels,
+                               std::optional<std::uint16_t> cash);
 
 // A save whose player count names players whose records lie past the end of the image.
 class EInvalidPlayerCount : public Exception {
@@ -54,34 +60,18 @@ void applyLevels(SaveImage& image, int player, const AreaLevels& levels, const T
 // 27 throws EInvalidPlayerCount and a player past the count ENoSuchPlayer, changing nothing.
 void patchPlayers(SaveImage& image, const PatchRequest& request, const TechIdSource& ids);
 
+// The players a patch or a look at the save is for: those of `players`, or every player
+// 1..player count where none are listed. A count above 27 throws EInvalidPlayerCount and a
+// listed player outside 1..count ENoSuchPlayer.
+std::vector<int> chosenPlayers(const SaveImage& image, std::span<const int> players);
+
 // The level of `area` that player `player` is recorded at, read back the way the patch writes
 // it: the level whose field has status 2 while the area's fields below it read 3 and those
 // above it 1. None where the fields read otherwise.
 std::optional<int> recordedLevel(const SaveImage& image, int player, int area,
                                  const TechIdSource& ids);
 
-// A whole patch: reads the slot's save in `gameDir` (the folder of the saves) into `image`,
-// patches it and writes it back, the save locked throughout. A slot outside 1..10 names no
-// save and fails with code 102 before any file is opened. The report tells what the user
-// should know of a patch that succeeded.
-// With a backup asked for, a backup that cannot be written stops the patch before the save is
-// touched.
-SaveFile::Report runPatch(const PatchRequest& request, SaveImage& image, const TechIdSource& ids,
-                          const std::filesystem::path& gameDir);
-
-// A patch that writes nothing anywhere: the save is opened, held and read as for runPatch, so
-// that it fails wherever runPatch would before its write, and `image` is patched in memory only
-// (from the save as the patch would find it once a write cut short is put back). Returns what
-// the user should know of the save's journal. The backup is not written either.
-std::vector<std::string> tryPatch(const PatchRequest& request, SaveImage& image,
-                                  const TechIdSource& ids, const std::filesystem::path& gameDir);
-
-// Puts the backup of slot `slot`'s save in `gameDir` back over the save (read into `image`)
-// through the same crash-safe write as a patch; the backup stays. A save that is gone is made
-// again from the backup, with the backup's owner, group and mode where this user may give them.
-// A backup that is missing, anything but a regular file, shorter than a save, with a second
-// name, reached through a link another user may have planted, or from a user who may not write
-// the save (fileio::whyNotTrusted) fails, naming it, with the save untouched.
-SaveFile::Report restoreBackup(int slot, SaveImage& image, const std::filesystem::path& gameDir);
+// The recorded level of every area of one player.
+RecordedLevels recordedLevels(const SaveImage& image, int player, const TechIdSource& ids);
 
 }  // namespace quorvane::save

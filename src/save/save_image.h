@@ -4,13 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <filesystem>
-#include <memory>
-#include <optional>
-#include <string>
-#include <vector>
-
-#include "fileio/exclusive_file.h"
+#include <span>
 
 namespace quorvane::save {
 
@@ -61,72 +55,8 @@ inline void setCash(SaveImage& image, int player, std::uint16_t value) {
 
 inline constexpr int kSlotCount = 10;
 
-// The save of slot 1..10 in `gameDir` under the name it is found by: saveN.gam, or a name that
-// differs from it only in case (SAVE3.GAM); none for any other slot.
-std::optional<std::filesystem::path> savePath(int slot, const std::filesystem::path& gameDir);
-
-// An open save, held exclusively from the read of its image to the end of the write of the new
-// one, so that no other patch can come between the two.
-class SaveFile {
- public:
-  // Opens the save at `path` for reading and writing (a save we may not write, or one without
-  // any write permission, fails here with code 5, before anything else happens), holds it
-  // without waiting (code 32 while another program does), puts back the old image where a
-  // write was cut short, and fills the whole image from it. No path fails with code 102; a
-  // file shorter than the image with 100; anything but a regular file with 5.
-  static SaveFile openAndRead(const std::optional<std::filesystem::path>& path, SaveImage& image);
-
-  // The same open, lock and read for a trial that writes nothing anywhere: the journal is
-  // judged but left, and where a write was cut short the image is the old one the patch would
-  // put back. Fails wherever openAndRead fails. Such a save is only released.
-  static SaveFile openForTrial(const std::optional<std::filesystem::path>& path, SaveImage& image);
-
-  // What the user should know of a patch that succeeded: a journal of an earlier patch that
-  // was dropped, trouble after the new image was in place. Empty when all went well.
-  struct Report {
-    std::vector<std::string> warnings;
-  };
-
-  // Replaces the save's first kSaveImageSize bytes with `image` so that the file is always
-  // either the old save or the new one, keeping the bytes past the image and the save's
-  // owner, group, mode, extended attributes and links, and lets the save go (in any case). A
-  // save that another program wrote since the read, or that the path no longer names, fails
-  // with code 32 (fileio::EWrittenMeanwhile) and nothing is written.
-  Report write(const SaveImage& image);
-
-  // Writes `image`, the save as it was read, to the save's backup (backupPathOf) through a new
-  // file put in its place, so that an earlier backup is replaced whole or not at all; it gets
-  // the save's owner and mode where this user may give them. Throws, leaving the save as it
-  // is, where it cannot be written.
-  void backUp(const SaveImage& image);
-
-  // What the trial's open found, in the words of a look at the save (as readSaveReadOnly).
-  std::vector<std::string> trialWarnings() const;
-
-  // Lets the save go without writing.
-  void release() noexcept { file_.release(); }
-  // The save's own file, held.
-  fileio::File& file() noexcept { return file_.file(); }
-
- private:
-  explicit SaveFile(fileio::ExclusiveFile file) : file_(std::move(file)) {}
-  static SaveFile open(const std::optional<std::filesystem::path>& path, SaveImage& image,
-                       fileio::ExclusiveFile::Purpose purpose);
-  fileio::ExclusiveFile file_;
-};
-
-// The backup of the save at `path`: the same name with ".bak" after it, in the same folder.
-std::filesystem::path backupPathOf(const std::filesystem::path& path);
-
-// Fills the whole image from the file without asking for write access and without writing:
-// for looking at a save. A save being patched fails with code 32 instead of being read
-// half-way. Where a write in place was cut short, the image is the old one from its journal,
-// and the result says so; it also tells of a journal the next patch will drop or refuse.
-struct ReadOnlyResult {
-  bool fromJournal = false;
-  // What the user should know of the save's journal, in the command line's words.
-  std::vector<std::string> warnings;
-};
-ReadOnlyResult readSaveReadOnly(const std::optional<std::filesystem::path>& path, SaveImage& image);
+// Fills the image from a save's bytes held in memory: the first kSaveImageSize of them; fewer
+// fail with code 100, as the read of a short save does.
+void fillImage(SaveImage& image, std::span<const std::uint8_t> bytes);
 
 }  // namespace quorvane::save

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 namespace quorvane::save {
 
@@ -14,6 +15,10 @@ inline constexpr int kTechSlotCount = 4;
 // row, what a patch gives the players. A level outside an area's range leaves that area as it
 // is.
 using AreaLevels = std::array<int, kAreaCount>;
+
+// The levels a save records for one player, in area order 1..8: none for an area whose status
+// bytes match no level the patch writes.
+using RecordedLevels = std::array<std::optional<int>, kAreaCount>;
 
 // Where the patch gets the ids of the tech tree: the field id of an area's level (0 for no
 // field) and the tech id in one of its four tech slots (0 for an empty slot). Areas are 1..8,

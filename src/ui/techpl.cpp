@@ -7,6 +7,7 @@
 #include "catalogue/presets.h"
 #include "fileio/io_error.h"
 #include "save/patch.h"
+#include "save/save_file.h"
 
 namespace quorvane::ui {
 
@@ -163,13 +164,10 @@ void TForm1::FormActivate(TObject*) {
 void TForm1::Button1Click(TObject*) {
   // No slot chosen names no save: the command fails before any file is opened.
   if (RadioGroup1->ItemIndex() < 0) throw fileio::EInOutError(fileio::kErrorNoFileName);
-  save::PatchRequest request;
-  request.slot = RadioGroup1->ItemIndex() + 1;
-  // With the tech "Change" box clear the players are left alone, their cash included.
-  if (CheckBox2->Checked()) {
-    request.levels = menuLevels();
-    if (CheckBox1->Checked()) request.cash = static_cast<std::uint16_t>(SpinEdit1->Value());
-  }
+  std::optional<std::uint16_t> cash;
+  if (CheckBox1->Checked()) cash = static_cast<std::uint16_t>(SpinEdit1->Value());
+  const save::PatchRequest request = save::requestOfSwitches(
+      RadioGroup1->ItemIndex() + 1, CheckBox2->Checked(), menuLevels(), cash);
   save::runPatch(request, *saveImage_, catalogue_, gameFolder_);
 }
 

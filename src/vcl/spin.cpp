@@ -4,35 +4,13 @@
 
 #include "vcl/spin.h"
 
-#include <algorithm>
 #include <chrono>
-#include <limits>
-#include <optional>
+
+#include "text/integer_field.h"
 
 namespace quorvane::vcl {
 
 namespace {
-
-// The text as a decimal integer: an optional sign and digits, however many; a number past the
-// range of int is brought to its nearer end, so that it is still a number (and becomes the
-// bound on losing the focus). Anything else is none.
-std::optional<long long> parseInteger(const std::string& text) {
-  std::size_t start = 0;
-  bool negative = false;
-  if (!text.empty() && (text[0] == '+' || text[0] == '-')) {
-    negative = text[0] == '-';
-    start = 1;
-  }
-  if (start == text.size()) return std::nullopt;
-  constexpr long long kPastInt = static_cast<long long>(std::numeric_limits<int>::max()) + 1;
-  long long value = 0;
-  for (std::size_t i = start; i < text.size(); ++i) {
-    if (text[i] < '0' || text[i] > '9') return std::nullopt;
-    value = std::min(value * 10 + (text[i] - '0'), kPastInt);
-  }
-  return std::clamp<long long>(negative ? -value : value, std::numeric_limits<int>::min(),
-                               std::numeric_limits<int>::max());
-}
 
 std::function<long long()>& repeatClock() {
   static std::function<long long()> clock;
@@ -55,9 +33,12 @@ void TSpinEdit::SetClockForTests(std::function<long long()> milliseconds) {
   repeatClock() = std::move(milliseconds);
 }
 
+text::IntegerRange TSpinEdit::range() const {
+  return {min_, max_, increment_};
+}
+
 int TSpinEdit::Value() const {
-  const std::optional<long long> value = parseInteger(Text());
-  return value ? static_cast<int>(*value) : min_;
+  return text::valueOf(Text(), range());
 }
 
 void TSpinEdit::SetRange(int minValue, int maxValue) {
@@ -66,19 +47,15 @@ void TSpinEdit::SetRange(int minValue, int maxValue) {
 }
 
 bool TSpinEdit::acceptsCharacter(char32_t c, char32_t decimalSeparator) {
-  return (c >= U'0' && c <= U'9') || c == U'+' || c == U'-' || c == decimalSeparator;
+  return text::acceptsTyped(c, decimalSeparator);
 }
 
 void TSpinEdit::step(int direction) {
-  const long long next =
-      static_cast<long long>(Value()) + direction * static_cast<long long>(increment_);
-  SetValue(static_cast<int>(std::clamp<long long>(next, min_, max_)));
+  SetValue(text::steppedValue(Text(), direction, range()));
 }
 
 void TSpinEdit::clampOnFocusLoss() {
-  const std::optional<long long> value = parseInteger(Text());
-  if (value && (*value < min_ || *value > max_))
-    SetValue(static_cast<int>(std::clamp<long long>(*value, min_, max_)));
+  if (const std::optional<int> bound = text::boundOnLeaving(Text(), range())) SetValue(*bound);
 }
 
 void TSpinEdit::beginHold(int direction) {

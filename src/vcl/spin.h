@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "text/integer_field.h"
 #include "vcl/controls.h"
 
 namespace quorvane::vcl {
@@ -39,6 +40,7 @@ class TSpinEdit : public TWinControl {
   friend class Backend;
   // A typed character (not a control key) the field takes; any other is refused with a beep.
   static bool acceptsCharacter(char32_t c, char32_t decimalSeparator);
+  text::IntegerRange range() const;
   void step(int direction);
   void clampOnFocusLoss();
   // An arrow button held down: one step at the press, then the repeats due by the clock, none

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #endif
 
+#include "catalogue/line_rule_cases.h"
 #include "fileio/io_error.h"
 #include "support/test_support.h"
 
@@ -16,7 +17,6 @@ using namespace quorvane::fileio;
 
 using quorvane::testing::TempDir;
 using quorvane::testing::writeText;
-using Lines = std::vector<std::string>;
 
 // Reads like "tech.txt": lines up to the end of the file, the test after each line.
 Lines readToEnd(const std::string& bytes) {
@@ -66,49 +66,11 @@ Lines readCount(const std::string& bytes, int count) {
 }
 
 TEST(NameListFile, LineRules) {
-  const std::string longLine(300, 'x');
-  // Its CR ends the first buffer, its LF starts the next.
-  const std::string bufferSized(NameListFile::kBufferSize - 1, 'y');
-  const struct {
-    const char* name;
-    std::string bytes;
-    Lines lines;
-  } cases[] = {
-      {"empty file: one empty name", "", {""}},
-      {"CR LF line ends", "Alpha\r\nBeta\r\n", {"Alpha", "Beta"}},
-      {"last line without a line end", "Alpha\r\nBeta", {"Alpha", "Beta"}},
-      {"ending in an empty line", "Alpha\r\nBeta\r\n\r\n", {"Alpha", "Beta", ""}},
-      {"CR alone ends a line", "Alpha\rBeta\r", {"Alpha", "Beta"}},
-      {"LF alone is part of the name", "Alpha\nBeta\n", {"Alpha\nBeta\n"}},
-      {"CR LF LF: the second LF begins the next line", "Alpha\r\n\nBeta\r\n", {"Alpha", "\nBeta"}},
-      {"LF CR", "Alpha\n\rBeta", {"Alpha\n", "Beta"}},
-      {"Ctrl-Z in the middle of a line", "Alpha\r\nBe\x1ata\r\nGamma", {"Alpha", "Be"}},
-      {"Ctrl-Z at the start of a line",
-       "Alpha\r\n\x1a"
-       "Beta",
-       {"Alpha"}},
-      {"Ctrl-Z first",
-       "\x1a"
-       "Alpha",
-       {""}},
-      {"blanks are kept", "  Alpha \t\r\n", {"  Alpha \t"}},
-      {"bytes taken as they are",
-       std::string("\x01\x80\xff\0z\r\n", 7),
-       {std::string("\x01\x80\xff\0z", 5)}},
-      {"a 300-byte line is read whole", longLine + "\r\nB", {longLine, "B"}},
-      {"line end across the buffer edge", bufferSized + "\r\nB", {bufferSized, "B"}},
-      {"line across the buffer edge", bufferSized + "yy\r\nB", {bufferSized + "yy", "B"}},
-      {"Ctrl-Z in a later buffer",
-       bufferSized + "\r\nB\x1a"
-                     "C\r\nD",
-       {bufferSized, "B"}},
-  };
-  for (const auto& c : cases) {
+  for (const auto& c : lineRuleCases()) {
     EXPECT_EQ(readToEnd(c.bytes), c.lines) << c.name;
     EXPECT_EQ(readToEndBySpans(c.bytes), c.lines) << c.name;
   }
 }
-
 TEST(NameListFile, ReadingACountGivesEmptyLinesPastTheEnd) {
   std::string eighty, ninety;
   for (int i = 1; i <= 80; ++i) eighty += "F" + std::to_string(i) + "\r\n";

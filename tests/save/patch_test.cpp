@@ -8,7 +8,7 @@
 
 #include "catalogue/tech_tree.h"
 #include "fileio/io_error.h"
-#include "support/test_support.h"
+#include "support/save_bytes.h"
 
 namespace quorvane::save {
 namespace {
@@ -19,9 +19,6 @@ using catalogue::kFieldCounts;
 using catalogue::techtree::fieldId;
 using catalogue::techtree::techId;
 using quorvane::testing::makeSave;
-using quorvane::testing::readBytes;
-using quorvane::testing::TempDir;
-using quorvane::testing::writeBytes;
 
 const catalogue::TechTreeIds kIds;
 const AreaLevels kPreWarp{0, 0, 0, 0, 0, 0, 0, 0};
@@ -242,49 +239,47 @@ TEST(Patch, LevelOutsideTheAreaLeavesThatAreaUntouched) {
   }
 }
 
-TEST(PatchCommand, ReadsPatchesAndWritesTheSlotsSave) {
-  TempDir dir;
-  writeBytes(dir / "save10.gam", makeSave(2, 2));
-  auto image = std::make_unique<SaveImage>();
-  PatchRequest in = requestFor(kMaxedOut, true, 100);
-  in.slot = 10;
-  runPatch(in, *image, kIds, dir.path());
-  const auto after = readBytes(dir / "save10.gam");
-  EXPECT_EQ(after[cashOffset(2)], 0x64);
-  EXPECT_EQ(after[fieldStatusOffset(2, 79)], 2);
+TEST(ReadBack, RecordedLevelsAreThoseThePatchWrote) {
+  auto image = imageOf(makeSave(3, 2));
+  PatchRequest request = requestFor(kAdvanced);
+  request.players = {2};
+  patchPlayers(*image, request, kIds);
+  EXPECT_EQ(recordedLevels(*image, 2, kIds), (RecordedLevels{5, 4, 3, 3, 3, 2, 3, 2}));
+  // Player 1 still has every status at 2: no level of any area reads back.
+  EXPECT_EQ(recordedLevels(*image, 1, kIds), RecordedLevels{});
 }
 
-TEST(PatchCommand, PlayerCountPastTheImageFailsBeforeWriting) {
-  TempDir dir;
-  const auto before = makeSave(200, 2);
-  writeBytes(dir / "save1.gam", before);
-  auto image = std::make_unique<SaveImage>();
+TEST(ReadBack, ChosenPlayersAndTheirLimits) {
+  const auto image = imageOf(makeSave(3, 2));
+  EXPECT_EQ(chosenPlayers(*image, {}), (std::vector<int>{1, 2, 3}));
+  const std::vector<int> some{3, 1};
+  EXPECT_EQ(chosenPlayers(*image, some), some);
+  for (const int bad : {0, 4}) {
+    const std::vector<int> players{bad};
+    EXPECT_THROW(chosenPlayers(*image, players), ENoSuchPlayer) << bad;
+  }
   try {
-    runPatch(requestFor(kAverage), *image, kIds, dir.path());
+    chosenPlayers(*imageOf(makeSave(200, 2)), {});
     FAIL() << "no failure";
   } catch (const EInvalidPlayerCount& e) {
     EXPECT_STREQ(e.what(), "Invalid player count 200");
   }
-  EXPECT_EQ(readBytes(dir / "save1.gam"), before);
-  // 27 players all fit.
-  writeBytes(dir / "save1.gam", makeSave(27, 2));
-  runPatch(requestFor(kMaxedOut), *image, kIds, dir.path());
-  EXPECT_EQ(readBytes(dir / "save1.gam")[techStatusOffset(27, 55)], 3);
 }
 
-TEST(PatchCommand, NoSlotFailsWithoutOpeningAFile) {
-  TempDir dir;
+TEST(ReadBack, ImageFromBytesTakesTheFirstBytesAndRefusesAShortSave) {
   auto image = std::make_unique<SaveImage>();
-  PatchRequest in = requestFor(kAverage);
-  in.slot = 0;
+  std::vector<std::uint8_t> bytes = makeSave(1, 2);
+  bytes.push_back(0xEE);
+  fillImage(*image, bytes);
+  EXPECT_TRUE(std::equal(image->begin(), image->end(), bytes.begin()));
+  bytes.resize(kSaveImageSize - 1);
   try {
-    runPatch(in, *image, kIds, dir.path());
+    fillImage(*image, bytes);
     FAIL() << "no failure";
   } catch (const EInOutError& e) {
-    EXPECT_EQ(e.ErrorCode(), 102);
-    EXPECT_STREQ(e.what(), "I/O error 102");
+    EXPECT_EQ(e.ErrorCode(), 100);
+    EXPECT_STREQ(e.what(), "Read beyond end of file");
   }
-  EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
 }
 
 }  // namespace

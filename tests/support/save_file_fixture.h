@@ -21,6 +21,7 @@
 
 #include "fileio/file.h"
 #include "fileio/io_error.h"
+#include "save/save_file.h"
 #include "save/save_image.h"
 #include "support/test_support.h"
 

@@ -60,17 +60,6 @@ void writeText(const fs::path& path, const std::string& text) {
   writeBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
-std::vector<std::uint8_t> makeSave(int playerCount, std::uint8_t status) {
-  std::vector<std::uint8_t> bytes(save::kSaveImageSize);
-  for (std::size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
-  bytes[save::kPlayerCountOffset] = static_cast<std::uint8_t>(playerCount);
-  for (int p = 1; p <= std::min(playerCount, save::kMaxPlayers); ++p) {
-    for (int f = 0; f <= 83; ++f) bytes[save::fieldStatusOffset(p, f)] = status;
-    for (int t = 0; t <= save::kMaxTechId; ++t) bytes[save::techStatusOffset(p, t)] = status;
-  }
-  return bytes;
-}
-
 std::vector<std::string> folderEntries(const fs::path& folder) {
   std::vector<std::string> names;
   for (const auto& entry : fs::directory_iterator(folder)) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "save/save_image.h"
+#include "support/save_bytes.h"
 
 namespace quorvane::testing {
 
@@ -42,9 +43,6 @@ std::string readText(const std::filesystem::path& path);
 void writeBytes(const std::filesystem::path& path, const std::vector<std::uint8_t>& bytes);
 void writeText(const std::filesystem::path& path, const std::string& text);
 
-// A save image with recognisable filler in every byte, a player count, and for each player
-// the given status in every field status and tech status byte.
-std::vector<std::uint8_t> makeSave(int playerCount, std::uint8_t status = 2);
 // Names of the entries of a folder, sorted.
 std::vector<std::string> folderEntries(const std::filesystem::path& folder);
 

@@ -18,6 +18,7 @@
 
 #include "app/startup.h"
 #include "catalogue/presets.h"
+#include "save/save_file.h"
 #include "save/save_image.h"
 #include "support/test_support.h"
 #include "support/win32_input.h"

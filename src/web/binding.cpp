@@ -1,0 +1,234 @@
+// SPDX-License-Identifier: MIT
+// The core as the page sees it: bytes in, bytes and plain values out. Every rule the page
+// shows (the menus' names, the presets, the patch, the read-back, the cash field) is the
+// core's; this file only turns the page's values into the core's types and back.
+
+#include <emscripten/bind.h>
+#include <emscripten/val.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "catalogue/catalogue.h"
+#include "catalogue/name_list_loader.h"
+#include "catalogue/presets.h"
+#include "catalogue/tech_tree.h"
+#include "fileio/io_error.h"
+#include "save/patch.h"
+#include "save/save_image.h"
+#include "text/integer_field.h"
+#include "text/cp1252.h"
+#include "web/builtin_names.h"
+
+using emscripten::val;
+
+namespace quorvane::web {
+
+namespace {
+
+// The cash field of the window's design: 0 to 64,000 in steps of 100.
+constexpr text::IntegerRange kCashRange{0, 64000, 100};
+
+// The names are bytes of code page 1252; the page takes UTF-8.
+std::string utf8OfCp1252(const std::string& bytes) {
+  std::string out;
+  for (const char16_t c : text::utf16FromCp1252(bytes)) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
+  return out;
+}
+
+// The bytes of a Uint8Array, copied in one call rather than element by element.
+std::string bytesOf(const val& array) {
+  std::string bytes(array["length"].as<std::size_t>(), '\0');
+  val(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<std::uint8_t*>(bytes.data())))
+      .call<void>("set", array);
+  return bytes;
+}
+
+val arrayOf(const std::vector<int>& values) {
+  val array = val::array();
+  for (const int v : values) array.call<void>("push", v);
+  return array;
+}
+
+save::AreaLevels levelsOf(const val& array) {
+  save::AreaLevels levels;
+  levels.fill(-1);
+  const unsigned n = array["length"].as<unsigned>();
+  for (unsigned i = 0; i < n && i < levels.size(); ++i) levels[i] = array[i].as<int>();
+  return levels;
+}
+
+// A failure as the window's failure box words it: the message and a period.
+std::string failureText(const std::exception& e) {
+  return std::string(e.what()) + ".";
+}
+val failure(const std::exception& e) {
+  val result = val::object();
+  result.set("error", failureText(e));
+  return result;
+}
+
+// The failure of a file step the page takes itself (a slot's save missing from the folder).
+std::string ioFailure(int code) {
+  return failureText(fileio::EInOutError(code));
+}
+
+// The menus as the loader fills them.
+class MenuTarget final : public catalogue::LoaderTarget {
+ public:
+  void appendTechLine(const std::string&) override {}
+  void appendAreaItem(int area, const std::string& name) override {
+    items[area - 1].call<void>("push", utf8OfCp1252(name));
+  }
+  void selectAreaItem(int area, int index) override { selected[area - 1] = index; }
+  void selectSaveSlot(int) override {}
+  std::array<val, save::kAreaCount> items{val::array(), val::array(), val::array(), val::array(),
+                                          val::array(), val::array(), val::array(), val::array()};
+  std::vector<int> selected = std::vector<int>(save::kAreaCount, -1);
+};
+
+catalogue::Catalogue& theCatalogue() {
+  static catalogue::Catalogue catalogue;
+  return catalogue;
+}
+
+// The two name lists' bytes (Uint8Array each; undefined for the lists built in): {areas: eight
+// lists of names, levels: the initial selection} or {error}.
+val loadNames(const val& techBytes, const val& fieldBytes) {
+  try {
+    MenuTarget target;
+    catalogue::loadNameLists(
+        theCatalogue(), target, catalogue::kAverageRow,
+        techBytes.isUndefined() ? std::string(kBuiltinTechList) : bytesOf(techBytes),
+        fieldBytes.isUndefined() ? std::string(kBuiltinFieldList) : bytesOf(fieldBytes));
+    val areas = val::array();
+    for (const val& items : target.items) areas.call<void>("push", items);
+    val result = val::object();
+    result.set("areas", areas);
+    result.set("levels", arrayOf(target.selected));
+    return result;
+  } catch (const std::exception& e) {
+    return failure(e);
+  }
+}
+
+// The presets in the window's order: [{caption, levels}], "Custom" last, without levels.
+val presets() {
+  val list = val::array();
+  for (const catalogue::TechLevelPreset& preset : catalogue::kPresets) {
+    val entry = val::object();
+    entry.set("caption", std::string(preset.caption));
+    entry.set("levels", arrayOf({preset.levels.begin(), preset.levels.end()}));
+    list.call<void>("push", entry);
+  }
+  val custom = val::object();
+  custom.set("caption", std::string(catalogue::kCustomCaption));
+  list.call<void>("push", custom);
+  return list;
+}
+
+// The caption of the preset eight levels match, or "Custom".
+std::string presetOf(const val& levels) {
+  const std::optional<catalogue::TechLevelPreset> preset =
+      catalogue::matchingPreset(levelsOf(levels));
+  return std::string(preset ? preset->caption : catalogue::kCustomCaption);
+}
+
+std::unique_ptr<save::SaveImage> imageOf(const std::string& bytes) {
+  auto image = std::make_unique<save::SaveImage>();
+  save::fillImage(*image, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+  return image;
+}
+
+// A save's bytes: {count, players: [{player, cash, levels (null where unknown), preset}]} as
+// `show` reads them back, or {error}.
+val readBack(const val& saveBytes) {
+  try {
+    const auto image = imageOf(bytesOf(saveBytes));
+    const catalogue::TechTreeIds ids;
+    val players = val::array();
+    for (const int player : save::chosenPlayers(*image, {})) {
+      const save::RecordedLevels levels = save::recordedLevels(*image, player, ids);
+      val entry = val::object();
+      val shown = val::array();
+      for (const auto& level : levels) shown.call<void>("push", level ? val(*level) : val::null());
+      const std::optional<catalogue::TechLevelPreset> preset = catalogue::matchingPreset(levels);
+      entry.set("player", player);
+      entry.set("cash", static_cast<int>(save::cashOf(*image, player)));
+      entry.set("levels", shown);
+      entry.set("preset", std::string(preset ? preset->caption : catalogue::kCustomCaption));
+      players.call<void>("push", entry);
+    }
+    val result = val::object();
+    result.set("count", save::playerCount(*image));
+    result.set("players", players);
+    return result;
+  } catch (const std::exception& e) {
+    return failure(e);
+  }
+}
+
+// The save's bytes patched as the window's switches ask: the "Change" box of the levels with the
+// eight levels, the "Change" box of the cash with the field's text, and the players (1-based;
+// empty for all). {bytes: Uint8Array} of the save's own
+// length, its bytes past the image kept, or {error}.
+val patch(const val& saveBytes, bool changeLevels, const val& levels, bool changeCash,
+          const std::string& cashText, const val& players) {
+  try {
+    std::string bytes = bytesOf(saveBytes);
+    const auto image = imageOf(bytes);
+    std::optional<std::uint16_t> cash;
+    if (changeCash) cash = static_cast<std::uint16_t>(text::valueOf(cashText, kCashRange));
+    save::PatchRequest request = save::requestOfSwitches(1, changeLevels, levelsOf(levels), cash);
+    request.players = emscripten::convertJSArrayToNumberVector<int>(players);
+    save::patchPlayers(*image, request, theCatalogue());
+    std::copy(image->begin(), image->end(), bytes.begin());
+    val result = val::object();
+    result.set("bytes", val::global("Uint8Array")
+                            .new_(emscripten::typed_memory_view(bytes.size(), bytes.data())));
+    return result;
+  } catch (const std::exception& e) {
+    return failure(e);
+  }
+}
+
+// The cash field's rules, for the page's field.
+int cashStep(const std::string& text, int direction) {
+  return text::steppedValue(text, direction, kCashRange);
+}
+val cashOnLeaving(const std::string& text) {
+  const std::optional<int> bound = text::boundOnLeaving(text, kCashRange);
+  return bound ? val(std::to_string(*bound)) : val::null();
+}
+bool cashAccepts(int typed, int decimalSeparator) {
+  return text::acceptsTyped(static_cast<char32_t>(typed), static_cast<char32_t>(decimalSeparator));
+}
+
+}  // namespace
+
+EMSCRIPTEN_BINDINGS(quorvane) {
+  emscripten::function("loadNames", &loadNames);
+  emscripten::function("presets", &presets);
+  emscripten::function("presetOf", &presetOf);
+  emscripten::function("readBack", &readBack);
+  emscripten::function("patch", &patch);
+  emscripten::function("cashStep", &cashStep);
+  emscripten::function("cashOnLeaving", &cashOnLeaving);
+  emscripten::function("cashAccepts", &cashAccepts);
+  emscripten::function("ioFailure", &ioFailure);
+}
+
+}  // namespace quorvane::web
