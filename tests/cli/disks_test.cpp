@@ -108,15 +108,22 @@ class MountedDisk {
   }
   // Unmounts and mounts again on another device number, as a reboot or a replugged disk does.
   std::string remount() {
-    unmount();
+    const dev_t before = device();
     // The device number just freed is taken, so that the disk comes back on another: a loop
-    // device for a disk on one, an anonymous number (a small tmpfs) for btrfs and FUSE.
-    const ProcessResult spare = run({"losetup", "-f", "--show", spareImage().string()});
-    if (spare.exitStatus == 0) spareLoops_.push_back(spare.out.substr(0, spare.out.find('\n')));
-    const fs::path holder = base_ / ("holder" + std::to_string(holders_++));
-    fs::create_directory(holder);
-    run({"mount", "-t", "tmpfs", "-o", "size=64k", "none", holder.string()});
-    return mount();
+    // device for a disk on one, an anonymous number (a small tmpfs) for btrfs and FUSE. The
+    // kernel may free the old number only after the unmount returns, or another process may
+    // take and free one meanwhile: each round holds one more number until the disk's differs.
+    for (int round = 0; round < 8; ++round) {
+      unmount();
+      const ProcessResult spare = run({"losetup", "-f", "--show", spareImage().string()});
+      if (spare.exitStatus == 0) spareLoops_.push_back(spare.out.substr(0, spare.out.find('\n')));
+      const fs::path holder = base_ / ("holder" + std::to_string(holders_++));
+      fs::create_directory(holder);
+      run({"mount", "-t", "tmpfs", "-o", "size=64k", "none", holder.string()});
+      if (const std::string why = mount(); !why.empty()) return why;
+      if (device() != before) return "";
+    }
+    return "the disk came back on its old device number in every round";
   }
   fs::path mountPoint() const { return base_ / "mnt"; }
   dev_t device() const {
