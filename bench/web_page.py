@@ -6,7 +6,9 @@
 # - patch: "Quorvanize" to the patched bytes ready (the page's "patched" measure) for a save of
 #   27 players, beside one copy of the save's bytes in the same page.
 # And, with --screenshots DIR, the page at a phone's width and a desktop's, light and dark.
-#   bench/web_page.py PAGE [--runs 21] [--screenshots DIR]
+# With --against OTHER, a second page (an earlier build) is loaded in the same turns, for a
+# before and after measured under the same load.
+#   bench/web_page.py PAGE [--runs 21] [--against OTHER] [--screenshots DIR]
 import argparse
 import random
 import statistics
@@ -22,6 +24,7 @@ from selenium.webdriver.support.ui import WebDriverWait  # noqa: E402
 parser = argparse.ArgumentParser()
 parser.add_argument('page')
 parser.add_argument('--runs', type=int, default=21)
+parser.add_argument('--against')
 parser.add_argument('--screenshots')
 args = parser.parse_args()
 
@@ -47,10 +50,12 @@ def load(url):
         'return performance.getEntriesByName("menus-filled")[0].startTime')
 
 
-loads, blanks = [], []
+loads, blanks, others = [], [], []
+turn = [(page, loads), (blank.as_uri(), blanks)]
+if args.against:
+    turn.append((Path(args.against).resolve().as_uri(), others))
 for run in range(args.runs):
-    pair = [(page, loads), (blank.as_uri(), blanks)]
-    for url, times in (pair if run % 2 == 0 else pair[::-1]):
+    for url, times in (turn if run % 2 == 0 else turn[::-1]):
         times.append(load(url))
 
 save = tmp / 'save1.gam'
@@ -77,6 +82,9 @@ m = statistics.median
 print(f'size: {size} bytes')
 print(f'load to menus filled: median {m(loads):.1f} ms; blank page {m(blanks):.1f} ms '
       f'(ratio {m(loads) / m(blanks):.2f}) over {args.runs} loads each')
+if args.against:
+    print(f'load to menus filled, {args.against}: median {m(others):.1f} ms '
+          f'(ratio {m(others) / m(blanks):.2f})')
 print(f'Quorvanize to bytes ready, 27 players: median {m(patches):.2f} ms; one copy of the save '
       f'{m(copies):.2f} ms over {args.runs} runs (timer resolution of the page: 0.1 ms)')
 

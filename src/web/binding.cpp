@@ -86,17 +86,21 @@ std::string ioFailure(int code) {
   return failureText(fileio::EInOutError(code));
 }
 
-// The menus as the loader fills them.
+// The menus as the loader fills them: every name in one string, each ended by a newline (a
+// name is a line of its list, so holds none), and how many of them each area has. The page
+// takes them in one crossing rather than one per name.
 class MenuTarget final : public catalogue::LoaderTarget {
  public:
   void appendTechLine(const std::string&) override {}
   void appendAreaItem(int area, const std::string& name) override {
-    items[area - 1].call<void>("push", utf8OfCp1252(name));
+    names += utf8OfCp1252(name);
+    names += '\n';
+    ++counts[area - 1];
   }
   void selectAreaItem(int area, int index) override { selected[area - 1] = index; }
   void selectSaveSlot(int) override {}
-  std::array<val, save::kAreaCount> items{val::array(), val::array(), val::array(), val::array(),
-                                          val::array(), val::array(), val::array(), val::array()};
+  std::string names;
+  std::vector<int> counts = std::vector<int>(save::kAreaCount, 0);
   std::vector<int> selected = std::vector<int>(save::kAreaCount, -1);
 };
 
@@ -105,8 +109,9 @@ catalogue::Catalogue& theCatalogue() {
   return catalogue;
 }
 
-// The two name lists' bytes (Uint8Array each; undefined for the lists built in): {areas: eight
-// lists of names, levels: the initial selection} or {error}.
+// The two name lists' bytes (Uint8Array each; undefined for the lists built in): {names: the
+// names of the eight areas in turn, each ended by a newline, counts: how many each area has,
+// levels: the initial selection} or {error}.
 val loadNames(const val& techBytes, const val& fieldBytes) {
   try {
     MenuTarget target;
@@ -114,10 +119,9 @@ val loadNames(const val& techBytes, const val& fieldBytes) {
         theCatalogue(), target, catalogue::kAverageRow,
         techBytes.isUndefined() ? std::string(kBuiltinTechList) : bytesOf(techBytes),
         fieldBytes.isUndefined() ? std::string(kBuiltinFieldList) : bytesOf(fieldBytes));
-    val areas = val::array();
-    for (const val& items : target.items) areas.call<void>("push", items);
     val result = val::object();
-    result.set("areas", areas);
+    result.set("names", target.names);
+    result.set("counts", arrayOf(target.counts));
     result.set("levels", arrayOf(target.selected));
     return result;
   } catch (const std::exception& e) {

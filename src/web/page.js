@@ -5,12 +5,20 @@
 // its answers to the screen.
 'use strict';
 
+// The module's bytes from the base64 the page carries: decoded natively where the browser can,
+// else through atob, one character at a time.
+function moduleBytes(base64) {
+  if (Uint8Array.fromBase64) return Uint8Array.fromBase64(base64);
+  const text = atob(base64);
+  const bytes = new Uint8Array(text.length);
+  for (let i = 0; i < text.length; ++i) bytes[i] = text.charCodeAt(i);
+  return bytes;
+}
+
 (async () => {
   const $ = (id) => document.getElementById(id);
-  const text = atob($('core-module').textContent);
-  const wasm = new Uint8Array(text.length);
-  for (let i = 0; i < text.length; ++i) wasm[i] = text.charCodeAt(i);
-  const core = await QuorvaneCore({ wasmBinary: wasm });
+  performance.mark('script-start');
+  const core = await QuorvaneCore({ wasmBinary: moduleBytes($('core-module').textContent) });
   performance.mark('core-ready');
 
   const failure = $('failure');
@@ -38,7 +46,11 @@
     if (loaded.error) return fail(loaded.error);
     // New names keep the levels chosen; the first fill selects the loader's (Average) row.
     const chosen = menus[0].options.length > 0 ? levels() : loaded.levels;
-    loaded.areas.forEach((items, i) => {
+    const all = loaded.names.split('\n');
+    let first = 0;
+    loaded.counts.forEach((count, i) => {
+      const items = all.slice(first, first + count);
+      first += count;
       menus[i].replaceChildren(...items.map((name, level) => new Option(name, level)));
     });
     setLevels(chosen);

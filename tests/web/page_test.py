@@ -291,6 +291,23 @@ class PageTest(unittest.TestCase):
         self.assertNotIn('http', policy)
 
 
+    def test_without_native_base64_the_page_decodes_its_module_itself(self):
+        # Uint8Array.fromBase64 removed before the page's scripts run: the page falls back to atob.
+        added = self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {
+            'source': 'delete Uint8Array.fromBase64;'})
+        try:
+            self.open_page()
+            self.assertFalse(self.driver.execute_script('return "fromBase64" in Uint8Array'))
+            data = make_save(self.rng, 2)
+            self.open_save('save2.gam', data)
+            args = self.choose(True, 'Maxed Out', None, True, '64000', {2}, 2)
+            self.quorvanize()
+            self.assertEqual(self.wait_download('save2.gam'), self.cli_patch(data, args))
+        finally:
+            self.driver.execute_cdp_cmd('Page.removeScriptToEvaluateOnNewDocument',
+                                        {'identifier': added['identifier']})
+
+
 if __name__ == '__main__':
     parser = argparse.ArgumentParser()
     parser.add_argument('page')
