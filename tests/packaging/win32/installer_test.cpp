@@ -12,21 +12,20 @@
 #include <shlobj.h>
 #include <tlhelp32.h>
 
-#include <chrono>
 #include <filesystem>
-#include <functional>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/test_support.h"
+#include "support/win32_wait.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
 using quorvane::testing::TempDir;
+using quorvane::testing::waitUntil;
 using quorvane::testing::writeText;
 
 constexpr wchar_t kUninstallKeys[] = L"Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall";
@@ -82,20 +81,10 @@ fs::path knownFolder(REFKNOWNFOLDERID id) {
   return folder;
 }
 
-// Waits for `condition`; the deadline only turns a hang into a failure.
-bool waitFor(const std::function<bool()>& condition) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (!condition()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
-}
-
 // Waits for a process and for the processes it started (the uninstaller runs as a copy of
 // itself, started from the temporary folder); the first one's exit code.
 DWORD waitForProcessTree(HANDLE process, DWORD id) {
-  EXPECT_EQ(WaitForSingleObject(process, 60000), WAIT_OBJECT_0);
+  EXPECT_EQ(WaitForSingleObject(process, INFINITE), WAIT_OBJECT_0);
   DWORD status = 259;
   GetExitCodeProcess(process, &status);
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
@@ -105,7 +94,7 @@ DWORD waitForProcessTree(HANDLE process, DWORD id) {
        more = Process32NextW(snapshot, &entry)) {
     if (entry.th32ParentProcessID != id) continue;
     if (HANDLE child = OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
-      EXPECT_EQ(WaitForSingleObject(child, 60000), WAIT_OBJECT_0);
+      EXPECT_EQ(WaitForSingleObject(child, INFINITE), WAIT_OBJECT_0);
       CloseHandle(child);
     }
   }
@@ -180,8 +169,7 @@ class Running {
 
   HWND waitForControl(const std::wstring& text) const {
     HWND found = nullptr;
-    EXPECT_TRUE(waitFor([&] { return (found = control(text)) != nullptr; }))
-        << "no " << text.size();
+    waitUntil([&] { return (found = control(text)) != nullptr; });
     return found;
   }
 
@@ -314,11 +302,11 @@ class InstallerTest : public ::testing::Test {
     EXPECT_EQ(textOf(field), offeredGame.wstring());
     SendMessageW(field, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(game.wstring().c_str()));
     setup.press(IDOK);
-    EXPECT_TRUE(waitFor([&] { return setup.control(kRefusal) || setup.control(kRunBox); }));
+    waitUntil([&] { return setup.control(kRefusal) || setup.control(kRunBox); });
     if (setup.control(kRefusal)) {
       setup.press(IDCANCEL);
       HWND question = nullptr;
-      EXPECT_TRUE(waitFor([&] { return (question = setup.topWindow(true)) != nullptr; }));
+      waitUntil([&] { return (question = setup.topWindow(true)) != nullptr; });
       PostMessageW(question, WM_COMMAND, MAKEWPARAM(IDYES, BN_CLICKED), 0);
       EXPECT_EQ(setup.exitCode(), 1u);
       return false;

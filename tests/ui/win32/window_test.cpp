@@ -11,7 +11,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <filesystem>
 #include <thread>
 #include <utility>
@@ -22,6 +21,7 @@
 #include "save/save_image.h"
 #include "support/test_support.h"
 #include "support/win32_input.h"
+#include "support/win32_wait.h"
 #include "ui/window_cases.h"
 #include "vcl/forms.h"
 #include "vcl/win32/native.h"
@@ -37,6 +37,7 @@ using catalogue::kPreWarpRow;
 using catalogue::PresetRow;
 using testing::makeSave;
 using testing::readBytes;
+using testing::waitUntil;
 using testing::writeBytes;
 using testing::input::centreOf;
 using testing::input::keyInput;
@@ -94,14 +95,14 @@ class Win32WindowTest : public ::testing::Test {
       });
       finished_ = true;
     });
-    ASSERT_TRUE(waitFor([&] { return form_ != nullptr && IsWindowVisible(window()); }));
+    waitUntil([&] { return form_ != nullptr && IsWindowVisible(window()); });
     // Every message the window's thread takes from its queue, in its own loop or a box's,
     // passes the watch.
     watch_ = SetWindowsHookExW(WH_GETMESSAGE, watchMessages, nullptr, uiThread_);
     ASSERT_NE(watch_, nullptr);
-    ASSERT_TRUE(waitFor([&] { return foregroundIsOurs(); }));
+    waitUntil([&] { return foregroundIsOurs(); });
     if (untilIdle) {
-      ASSERT_TRUE(waitFor([&] { return idle_ > 0; }));
+      waitUntil([&] { return idle_ > 0; });
     }
   }
   // Ends the program if it still runs and returns its exit status.
@@ -119,22 +120,11 @@ class Win32WindowTest : public ::testing::Test {
   TForm1& form() const { return *form_; }
   HWND window() const { return handleOf(form_.load()); }
 
-  template <typename Condition>
-  static bool waitFor(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      Sleep(1);
-    }
-    return true;
-  }
   // Waits until the window's thread has served the input sent before this call.
   void settle() {
     const long before = sentinelsTaken;
     send({keyInput(kSentinelKey, false), keyInput(kSentinelKey, true)});
-    ASSERT_TRUE(waitFor([&] { return sentinelsTaken > before || finished_; }))
-        << "the input went elsewhere: the foreground window is "
-        << (foregroundIsOurs() ? "ours" : "another thread's");
+    waitUntil([&] { return sentinelsTaken > before || finished_; });
   }
   bool foregroundIsOurs() const {
     return GetWindowThreadProcessId(GetForegroundWindow(), nullptr) == uiThread_;
@@ -180,7 +170,7 @@ class Win32WindowTest : public ::testing::Test {
     COMBOBOXINFO info{};
     info.cbSize = sizeof info;
     ASSERT_TRUE(GetComboBoxInfo(handleOf(menu), &info));
-    ASSERT_TRUE(waitFor([&] { return IsWindowVisible(info.hwndList) != FALSE; }));
+    waitUntil([&] { return IsWindowVisible(info.hwndList) != FALSE; });
     RECT item;
     ASSERT_NE(SendMessageW(info.hwndList, LB_GETITEMRECT, static_cast<WPARAM>(index),
                            reinterpret_cast<LPARAM>(&item)),
@@ -188,7 +178,7 @@ class Win32WindowTest : public ::testing::Test {
     POINT centre{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
     ClientToScreen(info.hwndList, &centre);
     clickAt(centre);
-    ASSERT_TRUE(waitFor([&] { return !IsWindowVisible(info.hwndList); }));
+    waitUntil([&] { return !IsWindowVisible(info.hwndList); });
   }
   // Puts `text` in the cash field as the user does: click, select all, type over it.
   void replaceCash(const std::string& text) {
@@ -511,9 +501,9 @@ TEST_F(Win32WindowTest, HoldingAnArrowButtonStepsAtThePressThenRepeats) {
   settle();
   EXPECT_EQ(form().SpinEdit1->Text(), "100");  // at the press
   testClock += 450;
-  EXPECT_TRUE(waitFor([&] { return form().SpinEdit1->Text() == "200"; }));  // the first repeat
+  waitUntil([&] { return form().SpinEdit1->Text() == "200"; });  // the first repeat
   testClock += 100;
-  EXPECT_TRUE(waitFor([&] { return form().SpinEdit1->Text() == "300"; }));  // the second
+  waitUntil([&] { return form().SpinEdit1->Text() == "300"; });  // the second
   send({mouseInput(MOUSEEVENTF_LEFTUP, arrowOf(true))});
   settle();
   testClock += 1000;
@@ -528,7 +518,7 @@ TEST_F(Win32WindowTest, AMissingSaveShowsOneBoxThatHoldsTheWindowUntilOk) {
   start();
   send({keyInput(VK_SPACE, false), keyInput(VK_SPACE, true)});
   HWND box = nullptr;
-  ASSERT_TRUE(waitFor([&] { return (box = messageBox()) != nullptr; }));
+  waitUntil([&] { return (box = messageBox()) != nullptr; });
   EXPECT_EQ(textOf(box), L"Quorvane");
   EXPECT_EQ(messageOf(box), L"File not found.");
   EXPECT_FALSE(IsWindowEnabled(window()));
@@ -544,7 +534,7 @@ TEST_F(Win32WindowTest, AMissingSaveShowsOneBoxThatHoldsTheWindowUntilOk) {
     }
   }
   send({keyInput(VK_RETURN, false), keyInput(VK_RETURN, true)});  // OK
-  ASSERT_TRUE(waitFor([&] { return messageBox() == nullptr; }));
+  waitUntil([&] { return messageBox() == nullptr; });
   settle();
   EXPECT_EQ(checkedPreset(), "Average");
   EXPECT_TRUE(IsWindowEnabled(window()));
@@ -557,17 +547,17 @@ TEST_F(Win32WindowTest, AMissingNameListShowsOneBoxAtStartAndNoneAfterMinimiseAn
   std::filesystem::remove(tool() / "tech.txt");
   start(false);
   HWND box = nullptr;
-  ASSERT_TRUE(waitFor([&] { return (box = messageBox()) != nullptr; }));
+  waitUntil([&] { return (box = messageBox()) != nullptr; });
   EXPECT_EQ(textOf(box), L"Quorvane");
   EXPECT_EQ(messageOf(box), L"File not found.");
   send({keyInput(VK_RETURN, false), keyInput(VK_RETURN, true)});
-  ASSERT_TRUE(waitFor([&] { return messageBox() == nullptr; }));
+  waitUntil([&] { return messageBox() == nullptr; });
   settle();
   PostMessageW(window(), WM_SYSCOMMAND, SC_MINIMIZE, 0);
-  ASSERT_TRUE(waitFor([&] { return IsIconic(window()) != FALSE; }));
+  waitUntil([&] { return IsIconic(window()) != FALSE; });
   settle();
   PostMessageW(window(), WM_SYSCOMMAND, SC_RESTORE, 0);
-  ASSERT_TRUE(waitFor([&] { return !IsIconic(window()); }));
+  waitUntil([&] { return !IsIconic(window()); });
   settle();
   EXPECT_EQ(messageBox(), nullptr);
   EXPECT_EQ(form().ComboBox1->Items()->Count(), 0);

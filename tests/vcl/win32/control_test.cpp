@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -43,9 +42,9 @@ class Win32ControlTest : public ::testing::Test {
   ~Win32ControlTest() override { setFailureHandler(nullptr); }
   void SetUp() override {
     form.Show();
-    ASSERT_TRUE(serveUntil([this] {
-      return GetForegroundWindow() == handleOf(&form) && form.Button->Focused();
-    })) << "the window did not come to the front with the focus on its first tab stop";
+    // The window comes to the front with the focus on its first tab stop.
+    serveUntil(
+        [this] { return GetForegroundWindow() == handleOf(&form) && form.Button->Focused(); });
   }
 
   void click(const TWinControl* control) { clickAt(centreOf(handleOf(control))); }
@@ -67,10 +66,10 @@ class Win32ControlTest : public ::testing::Test {
   std::vector<std::string> failures;
 
  private:
-  // Serves the thread's messages until `condition` holds; false if it has not within a minute.
+  // Serves the thread's messages until `condition` holds, however long a busy machine takes (a
+  // wait that never ends is ended by the test's TIMEOUT in CTest).
   template <typename Condition>
-  bool serveUntil(Condition condition) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  void serveUntil(Condition condition) {
     for (;;) {
       MSG message;
       while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) {
@@ -78,8 +77,7 @@ class Win32ControlTest : public ::testing::Test {
         TranslateMessage(&message);
         DispatchMessageW(&message);
       }
-      if (condition()) return true;
-      if (std::chrono::steady_clock::now() > deadline) return false;
+      if (condition()) return;
       MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
     }
   }
@@ -87,9 +85,7 @@ class Win32ControlTest : public ::testing::Test {
   void settle() {
     const long before = sentinelsTaken_;
     send({keyInput(kSentinelKey, false), keyInput(kSentinelKey, true)});
-    ASSERT_TRUE(serveUntil([&] { return sentinelsTaken_ > before; }))
-        << "the input went elsewhere: the foreground window is "
-        << (GetForegroundWindow() == handleOf(&form) ? "ours" : "another");
+    serveUntil([&] { return sentinelsTaken_ > before; });
   }
   void clickAt(POINT where) {
     send({mouseInput(0, where), mouseInput(MOUSEEVENTF_LEFTDOWN, where),
