@@ -20,7 +20,8 @@ out=$(mkdir -p "$2" && cd "$2" && pwd)
 shift 2
 dpis=("$@")
 [ ${#dpis[@]} -gt 0 ] || dpis=(96 144 192)
-export WINEPREFIX="$out/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export WINEPREFIX="$out/wineprefix" WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 wine=/usr/lib/wine/wine64
 rm -rf "$WINEPREFIX"
 "$wine" wineboot -i

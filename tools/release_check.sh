@@ -116,7 +116,8 @@ leftovers=$(cd "$root" && find usr etc -path '*quorvane*')
 echo "Debian packages: installed with apt into a fresh Debian 12 root, run, purged without a trace"
 
 # ---- Windows: the installer, silently, in a new Wine folder ---------------------------------
-export LC_ALL=C.UTF-8 WINEPREFIX="$work/wine" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+export LC_ALL=C.UTF-8 WINEPREFIX="$work/wine" WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 wine=/usr/lib/wine/wine64
 "$wine" wineboot -i
 /usr/lib/wine/wineserver64 -w

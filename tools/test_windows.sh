@@ -26,7 +26,10 @@ quorvane_build "$build" -DCMAKE_TOOLCHAIN_FILE="$QUORVANE_ROOT/cmake/mingw-w64-x
 # Wine turns file names into the locale's character set: on a machine with no locale set
 # (env -i), a name beyond ASCII would have none, so this step sets one that every Debian has.
 export LC_ALL=C.UTF-8
-export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# No .NET or browser engine to offer, and no menu entries or icons of the installed programs
+# written into this machine's own menus (Wine's winemenubuilder), as the CMake emulator has it.
+export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 # Wine sets up a new folder at its first start (about 20 s) and goes on with it in the
 # background: once, and waited for to the end, before the tests run side by side.
 /usr/lib/wine/wine64 "$build/bin/quorvane-cli.exe" --version

@@ -81,22 +81,47 @@ fs::path knownFolder(REFKNOWNFOLDERID id) {
   return folder;
 }
 
-// Waits for a process and for the processes it started (the uninstaller runs as a copy of
+// When a process was made: a process made earlier that names it as its parent was started by
+// another one that had its number before.
+ULONGLONG creationOf(HANDLE process) {
+  FILETIME made{}, ended{}, kernel{}, user{};
+  GetProcessTimes(process, &made, &ended, &kernel, &user);
+  return (ULONGLONG{made.dwHighDateTime} << 32) | made.dwLowDateTime;
+}
+
+// A program of the system's own folder: the system starts some on a program's behalf (the
+// desktop's explorer.exe when it shows its first window), and they outlive it.
+bool isSystemProgram(HANDLE process) {
+  std::wstring image(32768, L'\0');
+  DWORD size = static_cast<DWORD>(image.size());
+  if (!QueryFullProcessImageNameW(process, 0, image.data(), &size)) return false;
+  image.resize(size);
+  std::wstring system(MAX_PATH, L'\0');
+  system.resize(GetWindowsDirectoryW(system.data(), MAX_PATH));
+  return !system.empty() &&
+         _wcsnicmp(image.c_str(), (system + L"\\").c_str(), system.size() + 1) == 0;
+}
+
+// Waits for a process and for the programs it started (the uninstaller runs as a copy of
 // itself, started from the temporary folder); the first one's exit code.
 DWORD waitForProcessTree(HANDLE process, DWORD id) {
   EXPECT_EQ(WaitForSingleObject(process, INFINITE), WAIT_OBJECT_0);
   DWORD status = 259;
   GetExitCodeProcess(process, &status);
+  const ULONGLONG made = creationOf(process);
   HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
   PROCESSENTRY32W entry{};
   entry.dwSize = sizeof entry;
   for (BOOL more = Process32FirstW(snapshot, &entry); more;
        more = Process32NextW(snapshot, &entry)) {
     if (entry.th32ParentProcessID != id) continue;
-    if (HANDLE child = OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID)) {
+    HANDLE child =
+        OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, entry.th32ProcessID);
+    if (child == nullptr) continue;
+    if (creationOf(child) >= made && !isSystemProgram(child)) {
       EXPECT_EQ(WaitForSingleObject(child, INFINITE), WAIT_OBJECT_0);
-      CloseHandle(child);
     }
+    CloseHandle(child);
   }
   CloseHandle(snapshot);
   return status;
