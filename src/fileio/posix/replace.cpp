@@ -127,6 +127,7 @@ void copyTail(File& from, File& to, std::uint64_t start) {
     }
     break;
   }
+  if (static_cast<std::uint64_t>(in) >= fileSize) return;
   std::vector<unsigned char> buffer(1 << 16);
   for (auto offset = static_cast<std::uint64_t>(in); offset < fileSize;) {
     const std::size_t n = from.readAt(buffer.data(), buffer.size(), offset);
