@@ -119,10 +119,10 @@ std::size_t ExclusiveFile::readGuarded(std::span<std::uint8_t> out,
 }
 
 void ExclusiveFile::ensureStillAsRead(const fs::path& at, bool renamed) {
-  if (!file_.isAt(at)) throw EWrittenMeanwhile(target_);
-  FileState state = file_.state();
-  if (renamed) state.changed = asRead_.changed;
-  if (state != asRead_) throw EWrittenMeanwhile(target_);
+  std::optional<FileState> state = file_.stateAt(at);
+  if (!state) throw EWrittenMeanwhile(target_);
+  if (renamed) state->changed = asRead_.changed;
+  if (*state != asRead_) throw EWrittenMeanwhile(target_);
   // Read back in pieces: a buffer of the file's size would be as many fresh pages.
   std::array<std::uint8_t, 16384> piece;
   for (std::size_t offset = 0; offset < bytesRead_.size();) {
@@ -151,7 +151,8 @@ ExclusiveFile::Report ExclusiveFile::replaceFirstBytes(std::span<const std::uint
                                                                 report_.folderNotFlushed)) {
     replaceInPlace(bytes);
   }
-  const std::uint32_t names = linkCountAt(target_);
+  // Only a file that had more than one name can have lost one.
+  const std::uint32_t names = namesAtOpen_ > 1 ? linkCountAt(target_) : namesAtOpen_;
   if (names < namesAtOpen_) {
     report_.namesBefore = namesAtOpen_;
     report_.namesAfter = names;
