@@ -57,7 +57,8 @@ bool NameListFile::fill() {
   return pos_ < end_;
 }
 
-NameListFile::ScannedLine NameListFile::scanLine() {
+NameListFile::ScannedLine NameListFile::scanLine(
+    const std::function<void(std::string_view)>& keep) {
   if (!fill()) return {{bufferOffset_ + pos_, 0}, buffer_.get() + pos_, false};
   const char* start = buffer_.get() + pos_;
   const std::size_t available = end_ - pos_;
@@ -76,10 +77,12 @@ NameListFile::ScannedLine NameListFile::scanLine() {
   std::uint64_t length = available;
   bool ended = false;
   pos_ = end_;
+  if (keep) keep({start, available});
   while (!ended && fill()) {
     const char* chunk = buffer_.get() + pos_;
     const auto* cr = static_cast<const char*>(std::memchr(chunk, kCarriageReturn, end_ - pos_));
     const std::size_t taken = cr ? static_cast<std::size_t>(cr - chunk) : end_ - pos_;
+    if (keep) keep({chunk, taken});
     length += taken;
     pos_ += taken + (cr ? 1 : 0);
     ended = cr != nullptr;
@@ -110,6 +113,23 @@ std::string NameListFile::readLine() {
 
 LineSpan NameListFile::skipLine() {
   const ScannedLine scanned = scanLine();
+  if (scanned.ended) skipLineFeed();
+  return scanned.span;
+}
+
+LineSpan NameListFile::skipLine(std::string& bytes, std::size_t most) {
+  bytes.clear();
+  bool tooLong = false;
+  const ScannedLine scanned = scanLine([&](std::string_view piece) {
+    tooLong = tooLong || bytes.size() + piece.size() > most;
+    if (!tooLong) bytes += piece;
+  });
+  if (scanned.bytes && scanned.span.length <= most) {
+    bytes.assign(scanned.bytes, static_cast<std::size_t>(scanned.span.length));
+  } else if (tooLong || scanned.bytes) {
+    bytes.clear();
+    bytes.shrink_to_fit();
+  }
   if (scanned.ended) skipLineFeed();
   return scanned.span;
 }

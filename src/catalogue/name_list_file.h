@@ -49,6 +49,9 @@ class NameListFile {
   std::string readLine();
   // Reads past one line and its line end, keeping only where the line lies.
   LineSpan skipLine();
+  // The same, and the line's bytes in `bytes` where it is at most `most` bytes long (else
+  // `bytes` is left empty): a short line costs no second read, a long one no more memory.
+  LineSpan skipLine(std::string& bytes, std::size_t most);
   // Hands the bytes of a line found before to `sink`, in order, in pieces no longer than the
   // buffer: a line of any length costs the buffer's size in memory.
   void readSpan(LineSpan span, const std::function<void(std::string_view)>& sink);
@@ -71,8 +74,9 @@ class NameListFile {
 
   // Makes at least one byte of data available; false at the end of the data.
   bool fill();
-  // Moves past one line, not past the line feed that may follow its carriage return.
-  ScannedLine scanLine();
+  // Moves past one line, not past the line feed that may follow its carriage return; a line
+  // that runs past the buffer goes to `keep` piece by piece.
+  ScannedLine scanLine(const std::function<void(std::string_view)>& keep = {});
   // Moves past a line feed right after a line's carriage return.
   void skipLineFeed();
   // Reads a line that ran past the buffer into a string of exactly its length.

@@ -37,13 +37,17 @@ void loadNameLists(Catalogue& catalogue, LoaderTarget& target,
 
 namespace {
 
-// Line k of the file names id k. The rest of "tech.txt" is read past as loadNameLists reads
-// it, so that both fail alike; "techfields.txt" is read no further than its names.
-template <std::size_t N>
-NameListFile indexLines(const std::filesystem::path& path, std::array<LineSpan, N>& lines,
-                        bool readPastTheRest) {
+// Line k of the file names id k; each kept as text while `keptBytes` leaves room. The rest of
+// "tech.txt" is read past as loadNameLists reads it, so that both fail alike; "techfields.txt"
+// is read no further than its names.
+template <typename Line, std::size_t N>
+NameListFile indexLines(const std::filesystem::path& path, std::array<Line, N>& lines,
+                        std::size_t& keptBytes, std::size_t most, bool readPastTheRest) {
   NameListFile file = NameListFile::open(path);
-  for (std::size_t k = 1; k < N; ++k) lines[k] = file.skipLine();
+  for (std::size_t k = 1; k < N; ++k) {
+    lines[k].span = file.skipLine(lines[k].kept, most - keptBytes);
+    keptBytes += lines[k].kept.size();
+  }
   if (readPastTheRest) file.skipRest();
   return file;
 }
@@ -51,15 +55,24 @@ NameListFile indexLines(const std::filesystem::path& path, std::array<LineSpan, 
 }  // namespace
 
 NameListIndex::NameListIndex(const std::filesystem::path& folder)
-    : techFile_(indexLines(folder / kTechFileName, techLines_, true)),
-      fieldFile_(indexLines(folder / kFieldFileName, fieldLines_, false)) {}
+    : techFile_(indexLines(folder / kTechFileName, techLines_, keptBytes_, kKeptBytes, true)),
+      fieldFile_(indexLines(folder / kFieldFileName, fieldLines_, keptBytes_, kKeptBytes, false)) {}
+
+void NameListIndex::handOn(NameListFile& file, const Line& line,
+                           const std::function<void(std::string_view)>& sink) {
+  if (line.kept.size() == line.span.length) {
+    if (!line.kept.empty()) sink(line.kept);
+  } else {
+    file.readSpan(line.span, sink);
+  }
+}
 
 void NameListIndex::techName(std::uint8_t id, const std::function<void(std::string_view)>& sink) {
-  if (id < techLines_.size()) techFile_.readSpan(techLines_[id], sink);
+  if (id < techLines_.size()) handOn(techFile_, techLines_[id], sink);
 }
 
 void NameListIndex::fieldName(std::uint8_t id, const std::function<void(std::string_view)>& sink) {
-  if (id < fieldLines_.size()) fieldFile_.readSpan(fieldLines_[id], sink);
+  if (id < fieldLines_.size()) handOn(fieldFile_, fieldLines_[id], sink);
 }
 
 }  // namespace quorvane::catalogue

@@ -53,9 +53,10 @@ void loadNameLists(Catalogue& catalogue, LoaderTarget& target,
                    const std::function<NameListFile()>& openTechList,
                    const std::function<NameListFile()>& openFieldList);
 
-// The names of the ids as loadNameLists reads them from the same two files, kept as where each
-// lies in its file rather than as text, so that names of any length can be handed on without
-// ever being held whole: for printing every name of the tree.
+// The names of the ids as loadNameLists reads them from the same two files, each read once:
+// the names are kept as text up to a total of kKeptBytes, and past that as where each lies in
+// its file, so that names of any length are handed on without ever being held whole, read
+// again from the file only then: for printing every name of the tree.
 class NameListIndex {
  public:
   // Reads "tech.txt" and then "techfields.txt" in `folder` (each found ignoring case) past every
@@ -67,10 +68,22 @@ class NameListIndex {
   void techName(std::uint8_t id, const std::function<void(std::string_view)>& sink);
   void fieldName(std::uint8_t id, const std::function<void(std::string_view)>& sink);
 
+  // The most bytes of names kept as text: real lists hold a few KiB.
+  static constexpr std::size_t kKeptBytes = std::size_t{256} << 10;
+
  private:
+  // Where a line lies, and its bytes where they are kept.
+  struct Line {
+    LineSpan span;
+    std::string kept;
+  };
+  static void handOn(NameListFile& file, const Line& line,
+                     const std::function<void(std::string_view)>& sink);
+
   // Filled by the files' constructors, so declared before them.
-  std::array<LineSpan, kTechNameSlots + 1> techLines_{};
-  std::array<LineSpan, kFieldNameLines + 1> fieldLines_{};
+  std::size_t keptBytes_ = 0;
+  std::array<Line, kTechNameSlots + 1> techLines_{};
+  std::array<Line, kFieldNameLines + 1> fieldLines_{};
   NameListFile techFile_;
   NameListFile fieldFile_;
 };

@@ -79,14 +79,14 @@ int runCommand(cli::Command& command, std::span<const std::string> words) {
   // Every argument is checked before any file is touched.
   command.read(*read);
 
-  // The file a failure that names none is about.
-  std::filesystem::path subject;
   try {
-    subject = command.subject();
     command.run();
   } catch (const std::exception& e) {
-    // The window's failure text (the message with a period appended), after the file.
-    std::filesystem::path file = dynamic_cast<const EOutputError*>(&e) ? "" : subject;
+    // The window's failure text (the message with a period appended), after the file, which
+    // for a failure that names none is the command's own: looked for only now, as a command
+    // that succeeds needs no name for it.
+    std::filesystem::path file =
+        dynamic_cast<const EOutputError*>(&e) ? std::filesystem::path() : command.subject();
     const auto* io = dynamic_cast<const fileio::EInOutError*>(&e);
     if (io && !io->Path().empty()) file = io->Path();
     // A code the text gives only as its number gets a few words on what it means; a failure

@@ -2,6 +2,7 @@
 #include "fileio/exclusive_file.h"
 
 #include <algorithm>
+#include <array>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -55,14 +56,13 @@ ExclusiveFile ExclusiveFile::open(const fs::path& path, std::size_t guardedSize,
 // this tool will not use stops the replacement before it begins. A trial only tells of what the
 // replacement would do.
 void ExclusiveFile::settleJournal() {
-  auto old = std::make_unique_for_overwrite<std::uint8_t[]>(guardedSize_);
-  const Journal::Found found = Journal::find(target_, file_, {old.get(), guardedSize_});
+  Journal::Found found = Journal::find(target_, file_, guardedSize_);
   if (purpose_ == Purpose::Trial) {
     if (found.state == Journal::State::Foreign) refuseForeign(found);
     if (found.state == Journal::State::Stale) report_.staleJournal = found.path;
     if (found.state == Journal::State::CutShort) {
       report_.wouldRollBack = true;
-      trialStart_ = std::move(old);
+      trialStart_ = std::move(found.old);
     }
     return;
   }
@@ -80,7 +80,7 @@ void ExclusiveFile::settleJournal() {
       }
       return;
     case Journal::State::CutShort:
-      file_.writeAt(old.get(), guardedSize_, 0);
+      file_.writeAt(found.old.data(), found.old.size(), 0);
       file_.syncToDisk();
       // The file holds its old bytes again, so that the journal holds nothing to undo; one that
       // could be neither removed nor emptied is the user's to remove.
@@ -100,30 +100,38 @@ void ExclusiveFile::settleJournal() {
 }
 
 std::size_t ExclusiveFile::readGuarded(std::span<std::uint8_t> out) {
+  const ByteRange all{0, out.size()};
+  return readGuarded(out, {&all, 1});
+}
+
+std::size_t ExclusiveFile::readGuarded(std::span<std::uint8_t> out,
+                                       std::span<const ByteRange> changing) {
   out = out.first(std::min(out.size(), guardedSize_));
-  if (trialStart_) {
-    std::copy_n(trialStart_.get(), out.size(), out.data());
+  if (!trialStart_.empty()) {
+    std::copy_n(trialStart_.begin(), out.size(), out.data());
     return out.size();
   }
   const std::size_t count = file_.readAt(out.data(), out.size(), 0);
   // Kept to be compared before the write: a write within the file system's time resolution
-  // (two seconds on FAT) changes no time.
-  bytesRead_ = std::make_unique_for_overwrite<std::uint8_t[]>(count);
-  std::copy_n(out.data(), count, bytesRead_.get());
-  bytesReadCount_ = count;
+  // (two seconds on FAT) changes no time. A trial writes nothing, so compares nothing.
+  if (purpose_ == Purpose::Replace) bytesRead_ = BytesRead(out.first(count), changing);
   return count;
 }
 
 void ExclusiveFile::ensureStillAsRead(const fs::path& at, bool renamed) {
-  if (!file_.isAt(at)) throw EWrittenMeanwhile(target_);
-  FileState state = file_.state();
-  if (renamed) state.changed = asRead_.changed;
-  if (state != asRead_) throw EWrittenMeanwhile(target_);
-  if (!bytesRead_) return;
-  const auto now = std::make_unique_for_overwrite<std::uint8_t[]>(bytesReadCount_);
-  if (file_.readAt(now.get(), bytesReadCount_, 0) != bytesReadCount_ ||
-      !std::equal(now.get(), now.get() + bytesReadCount_, bytesRead_.get())) {
-    throw EWrittenMeanwhile(target_);
+  std::optional<FileState> state = file_.stateAt(at);
+  if (!state) throw EWrittenMeanwhile(target_);
+  if (renamed) state->changed = asRead_.changed;
+  if (*state != asRead_) throw EWrittenMeanwhile(target_);
+  // Read back in pieces: a buffer of the file's size would be as many fresh pages.
+  std::array<std::uint8_t, 16384> piece;
+  for (std::size_t offset = 0; offset < bytesRead_.size();) {
+    const std::size_t want = std::min(piece.size(), bytesRead_.size() - offset);
+    if (file_.readAt(piece.data(), want, offset) != want ||
+        !bytesRead_.matches({piece.data(), want}, offset, replacement_)) {
+      throw EWrittenMeanwhile(target_);
+    }
+    offset += want;
   }
 }
 
@@ -134,7 +142,7 @@ ExclusiveFile::Report ExclusiveFile::replaceFirstBytes(std::span<const std::uint
     ~ReleaseAtEnd() { file.closeQuietly(); }
   } release{file_};
   if (purpose_ == Purpose::Trial) throw EInOutError(kErrorAccessDenied, target_);  // writes nothing
-  ensureStillAsRead(target_);
+  replacement_ = bytes;
   // A rename would split a file with more than one name from its other names.
   const auto stillAsRead = [this](const fs::path& at, bool renamed) {
     ensureStillAsRead(at, renamed);
@@ -143,7 +151,8 @@ ExclusiveFile::Report ExclusiveFile::replaceFirstBytes(std::span<const std::uint
                                                                 report_.folderNotFlushed)) {
     replaceInPlace(bytes);
   }
-  const std::uint32_t names = linkCountAt(target_);
+  // Only a file that had more than one name can have lost one.
+  const std::uint32_t names = namesAtOpen_ > 1 ? linkCountAt(target_) : namesAtOpen_;
   if (names < namesAtOpen_) {
     report_.namesBefore = namesAtOpen_;
     report_.namesAfter = names;
@@ -155,6 +164,7 @@ void ExclusiveFile::replaceInPlace(std::span<const std::uint8_t> bytes) {
   const auto buffer = std::make_unique_for_overwrite<std::uint8_t[]>(bytes.size());
   const std::span<std::uint8_t> old(buffer.get(), bytes.size());
   if (file_.readAt(old.data(), old.size(), 0) < old.size()) {
+    ensureStillAsRead(target_);  // cut short by another program, most likely
     throw EInOutError(kErrorReadBeyondEnd, target_);
   }
   const backend::Permissions permissions = backend::permissionsOf(file_);
@@ -217,8 +227,9 @@ SharedReadResult readFirstBytesShared(const fs::path& path, std::span<std::uint8
   file.lockSharedNoWait();
   SharedReadResult result;
   try {
-    const Journal::Found found = Journal::find(backend::replacementTarget(path), file, out);
+    const Journal::Found found = Journal::find(backend::replacementTarget(path), file, out.size());
     result.fromJournal = found.state == Journal::State::CutShort;
+    if (result.fromJournal) std::copy(found.old.begin(), found.old.end(), out.begin());
     if (found.state == Journal::State::Stale) result.staleJournal = found.path;
     if (found.state == Journal::State::Foreign) {
       result.foreignJournal = found.path;

@@ -4,10 +4,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
+#include "fileio/bytes_read.h"
 #include "fileio/file.h"
 
 namespace quorvane::fileio {
@@ -42,7 +43,13 @@ class ExclusiveFile {
 
   // Reads the first `out.size()` bytes (at most the guarded size) as a replacement starts from
   // them: for a trial whose open found a replacement cut short, the old bytes it would put back.
+  // A copy of them is kept, to tell before the replacement whether the file still holds them.
   std::size_t readGuarded(std::span<std::uint8_t> out);
+
+  // The same read for a replacement that changes only the bytes of `changing` (in order and
+  // apart): only those are copied, and the replacement's bytes stand for the others as read. A
+  // replacement that changes any other byte fails as if another program had written the file.
+  std::size_t readGuarded(std::span<std::uint8_t> out, std::span<const ByteRange> changing);
 
   // What the user should know of an open and a replacement that succeeded.
   struct Report {
@@ -100,11 +107,12 @@ class ExclusiveFile {
   std::size_t guardedSize_;
   Purpose purpose_;
   // For a trial that found a replacement cut short: the old bytes it would put back.
-  std::unique_ptr<std::uint8_t[]> trialStart_;
-  // The file as it was read: its state after the open, and the bytes readGuarded() gave.
+  std::vector<std::uint8_t> trialStart_;
+  // The file as it was read: its state after the open and the bytes readGuarded() gave.
   FileState asRead_;
-  std::unique_ptr<std::uint8_t[]> bytesRead_;
-  std::size_t bytesReadCount_ = 0;
+  BytesRead bytesRead_;
+  // The bytes of the replacement under way.
+  std::span<const std::uint8_t> replacement_;
   std::uint32_t namesAtOpen_ = 0;
   Report report_;
 };

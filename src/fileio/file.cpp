@@ -27,13 +27,16 @@ bool equalIgnoringAsciiCase(const std::string& a, const std::string& b) {
 }  // namespace
 
 File::File(File&& other) noexcept
-    : handle_(std::exchange(other.handle_, kClosed)), path_(std::move(other.path_)) {}
+    : handle_(std::exchange(other.handle_, kClosed)),
+      path_(std::move(other.path_)),
+      identity_(std::exchange(other.identity_, std::nullopt)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     closeQuietly();
     handle_ = std::exchange(other.handle_, kClosed);
     path_ = std::move(other.path_);
+    identity_ = std::exchange(other.identity_, std::nullopt);
   }
   return *this;
 }

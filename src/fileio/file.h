@@ -64,8 +64,12 @@ class File {
   const std::filesystem::path& path() const noexcept { return path_; }
 
   std::uint64_t size();
+  // Asked of the system once: an open file stays the same file.
   FileIdentity identity();
   FileState state();
+  // The state of this file where `path` names it, asked of the path alone; none where the
+  // path names another file or none.
+  std::optional<FileState> stateAt(const std::filesystem::path& path);
   // False where the file system may give the same file another index when it is mounted again
   // (FUSE file systems number their files as they meet them), so that the index tells nothing
   // across mounts.
@@ -100,6 +104,7 @@ class File {
   File(Native handle, std::filesystem::path path) : handle_(handle), path_(std::move(path)) {}
   Native handle_ = kClosed;
   std::filesystem::path path_;
+  std::optional<FileIdentity> identity_;
 };
 
 // True where this user may write the file at `path`, asked without opening it: an open for

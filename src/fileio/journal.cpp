@@ -141,7 +141,7 @@ Journal::Discarded Journal::discardFound(const fs::path& path, bool* folderFlush
   return Discarded::Removed;
 }
 
-Journal::Found Journal::find(const fs::path& target, File& file, std::span<std::uint8_t> old) {
+Journal::Found Journal::find(const fs::path& target, File& file, std::size_t size) {
   Found found;
   found.path = journalPathFor(target);
   // Nearly always there is none: told without the cost of a failed open's exception.
@@ -164,7 +164,6 @@ Journal::Found Journal::find(const fs::path& target, File& file, std::span<std::
   }
   if (const std::string why = whyNotTrusted(journal, &file); !why.empty()) return foreign(why);
 
-  const std::size_t size = old.size();
   found.state = State::Unused;  // until it proves to be whole
   Header header{};
   if (journal.readAt(&header, sizeof header, 0) < sizeof header ||
@@ -200,7 +199,8 @@ Journal::Found Journal::find(const fs::path& target, File& file, std::span<std::
     return found;
   }
   found.state = State::CutShort;
-  std::memcpy(old.data(), before, size);
+  images.resize(size);  // the old bytes, which come first
+  found.old = std::move(images);
   return found;
 }
 

@@ -6,6 +6,7 @@
 #include <memory>
 #include <span>
 #include <string>
+#include <vector>
 
 #include "fileio/file.h"
 #include "fileio/interrupt_cleanup.h"
@@ -50,10 +51,12 @@ class Journal {
   struct Found {
     State state = State::None;
     std::filesystem::path path;
-    std::string what;  // for Foreign: what stands there ("symbolic link", ...)
+    std::string what;               // for Foreign: what stands there ("symbolic link", ...)
+    std::vector<std::uint8_t> old;  // for CutShort: the file's first bytes as they were
   };
-  // Judges the journal beside `file` (at `target`); for CutShort, `old` gets the old bytes.
-  static Found find(const std::filesystem::path& target, File& file, std::span<std::uint8_t> old);
+  // Judges the journal of the first `size` bytes of `file` (at `target`). Memory for the bytes
+  // is taken only where a journal is there, which is seldom.
+  static Found find(const std::filesystem::path& target, File& file, std::size_t size);
 
   // Removes a journal that holds nothing to undo, or empties it where it cannot be removed;
   // `folderFlushed` as for discard().

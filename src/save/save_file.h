@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -66,7 +67,10 @@ class SaveFile {
  private:
   explicit SaveFile(fileio::ExclusiveFile file) : file_(std::move(file)) {}
   static SaveFile open(const std::optional<std::filesystem::path>& path, SaveImage& image,
-                       fileio::ExclusiveFile::Purpose purpose);
+                       fileio::ExclusiveFile::Purpose purpose,
+                       std::span<const fileio::ByteRange> changing);
+  friend SaveFile::Report runPatch(const PatchRequest&, SaveImage&, const TechIdSource&,
+                                   const std::filesystem::path&);
   fileio::ExclusiveFile file_;
 };
 

@@ -31,18 +31,25 @@ Lines readToEnd(const std::string& bytes) {
   return lines;
 }
 
-// The same lines found with skipLine and then read with readSpan, as `quorvane-cli list` reads
-// them.
-Lines readToEndBySpans(const std::string& bytes) {
+// The same lines found with skipLine, each kept where it is at most `most` bytes long and else
+// read again with readSpan, as `quorvane-cli list` reads them.
+Lines readToEndBySpans(const std::string& bytes, std::size_t most = 0) {
   TempDir dir;
   writeText(dir / "list.txt", bytes);
   NameListFile file = NameListFile::open(dir / "list.txt");
-  std::vector<LineSpan> spans;
+  std::vector<std::pair<LineSpan, std::string>> found;
   do {
-    spans.push_back(file.skipLine());
+    std::string kept;
+    const LineSpan span = file.skipLine(kept, most);
+    EXPECT_EQ(kept.size(), span.length <= most ? span.length : 0) << "kept of " << span.length;
+    found.emplace_back(span, std::move(kept));
   } while (!file.atEnd());
   Lines lines;
-  for (const LineSpan& span : spans) {
+  for (const auto& [span, kept] : found) {
+    if (span.length <= most) {
+      lines.push_back(kept);
+      continue;
+    }
     std::string line;
     file.readSpan(span, [&line](std::string_view piece) {
       EXPECT_LE(piece.size(), NameListFile::kBufferSize);
@@ -53,6 +60,9 @@ Lines readToEndBySpans(const std::string& bytes) {
   file.close();
   return lines;
 }
+
+// Kept lines and lines read again alike: none kept, the short ones, those within a buffer, all.
+constexpr std::size_t kMostKept[] = {0, 3, NameListFile::kBufferSize, std::size_t{1} << 30};
 
 // Reads like "techfields.txt": exactly `count` lines, no end-of-file test.
 Lines readCount(const std::string& bytes, int count) {
@@ -68,7 +78,9 @@ Lines readCount(const std::string& bytes, int count) {
 TEST(NameListFile, LineRules) {
   for (const auto& c : lineRuleCases()) {
     EXPECT_EQ(readToEnd(c.bytes), c.lines) << c.name;
-    EXPECT_EQ(readToEndBySpans(c.bytes), c.lines) << c.name;
+    for (const std::size_t most : kMostKept) {
+      EXPECT_EQ(readToEndBySpans(c.bytes, most), c.lines) << c.name << ", kept up to " << most;
+    }
   }
 }
 TEST(NameListFile, ReadingACountGivesEmptyLinesPastTheEnd) {
@@ -121,7 +133,9 @@ TEST(NameListFile, LongLinesAreReadWholeUpToTheirEnd) {
   };
   for (const auto& c : cases) {
     EXPECT_EQ(readToEnd(c.bytes), c.lines);
-    EXPECT_EQ(readToEndBySpans(c.bytes), c.lines);
+    for (const std::size_t most : kMostKept) {
+      EXPECT_EQ(readToEndBySpans(c.bytes, most), c.lines) << "kept up to " << most;
+    }
   }
 }
 

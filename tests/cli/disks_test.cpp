@@ -294,6 +294,58 @@ TEST_P(DiskTest, AWriteInPlaceKilledHalfWayIsRolledBackAlsoAfterARemount) {
   }
 }
 
+// A game that takes no lock writes its save in place at each step of a patch in turn. FAT keeps
+// a file's times to two seconds, so that most of these writes leave the times as the patch read
+// them and only the bytes tell. The game's write is never lost, but where the disk cannot swap
+// two files (those through FUSE): there the steps between the last look at the save and the
+// rename (the swap that the disk refuses, and the rename) are moments no check can see.
+TEST_P(DiskTest, AGameWritingItsSaveDuringAPatchKeepsItsWrite) {
+  MountedDisk disk(GetParam());
+  if (const std::string why = disk.make(); !why.empty()) GTEST_SKIP() << why;
+  const fs::path game = disk.mountPoint();
+  const fs::path save = game / "save1.gam";
+  const std::vector<std::string> patch{"patch", "--slot", "1", "--cash", "500"};
+  const Bytes original = makeSave(2, 2);
+  putSave(game, original);
+  ASSERT_EQ(cli(game, patch).exitStatus, 0);
+  const Bytes patched = readBytes(save);
+  // A byte the patch leaves alone, so that each write shows in the end.
+  Bytes games = original, both = patched;
+  games.back() = both.back() = static_cast<std::uint8_t>(original.back() + 1);
+  int refused = 0, lost = 0;
+  for (long step = 1;; ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    ASSERT_LT(step, 500);
+    fs::remove(save);  // fusefat opens no file of its own to cut it short
+    writeBytes(save, original);
+    const Child child = spawnCli(patch, game / "tool", stoppingAt(step));
+    if (!waitUntilStopped(child)) {
+      EXPECT_EQ(reap(child).exitStatus, 0);
+      break;
+    }
+    {
+      const int fd = ::open(save.c_str(), O_WRONLY);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(::pwrite(fd, games.data(), games.size(), 0), static_cast<ssize_t>(games.size()));
+      ::close(fd);
+    }
+    ::kill(child.pid, SIGCONT);
+    const Ended ended = reap(child);
+    const Bytes now = readBytes(save);
+    if (ended.exitStatus == 0) {
+      lost += now != both && now != games;
+    } else {
+      EXPECT_NE(ended.err.find("the save was written by another program"), std::string::npos)
+          << ended.err;
+      EXPECT_EQ(now, games);
+      ++refused;
+    }
+  }
+  std::printf("%s: refused at %d steps, lost at %d\n", GetParam().name, refused, lost);
+  EXPECT_GT(refused, 0);
+  EXPECT_LE(lost, GetParam().how == Disk::Mount::Loop ? 0 : 2);
+}
+
 // A disk shared with a group (uid=, gid=, umask=002), as exFAT and NTFS are mounted for one: a
 // member of the group patches, backs up and restores, though the disk lets nobody change a
 // file's mode.

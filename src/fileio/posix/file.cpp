@@ -80,6 +80,15 @@ void refusePlantedLinks(const fs::path& path) {
   }
 }
 
+FileIdentity identityOf(const struct stat& st) {
+  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+}
+
+FileState stateOf(const struct stat& st) {
+  auto ns = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
+  return {identityOf(st), static_cast<std::uint64_t>(st.st_size), ns(st.st_ctim), ns(st.st_mtim)};
+}
+
 int openChecked(const fs::path& path, int flags, FileStep step) {
   return posix::checked(step, path, [&] { return ::open(path.c_str(), flags | O_CLOEXEC, 0600); });
 }
@@ -110,7 +119,9 @@ File File::openExisting(const fs::path& path, Access access, FileStep step) {
     throw;
   }
   File file(fd, path);
-  if (!S_ISREG(posix::statusOf(file).st_mode)) throw EInOutError(kErrorAccessDenied, path);
+  const struct stat st = posix::statusOf(file);
+  if (!S_ISREG(st.st_mode)) throw EInOutError(kErrorAccessDenied, path);
+  file.identity_ = identityOf(st);
   return file;
 }
 
@@ -121,9 +132,11 @@ File File::createNew(const fs::path& path, FileStep step) {
 void File::closeQuietly() noexcept {
   if (handle_ != kClosed) ::close(static_cast<int>(handle_));
   handle_ = kClosed;
+  identity_.reset();
 }
 
 void File::close() {
+  identity_.reset();
   const Native fd = std::exchange(handle_, kClosed);
   if (fd == kClosed) throw EInOutError(kErrorFileNotOpen, path_);
   const int fake = fault::injected(FileStep::Close);
@@ -138,17 +151,18 @@ std::uint64_t File::size() {
 }
 
 FileIdentity File::identity() {
-  const struct stat st = posix::statusOf(*this);
-  return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
+  if (!identity_) identity_ = identityOf(posix::statusOf(*this));
+  return *identity_;
 }
 
 FileState File::state() {
-  const struct stat st = posix::statusOf(*this);
-  auto ns = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
-  return {{static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)},
-          static_cast<std::uint64_t>(st.st_size),
-          ns(st.st_ctim),
-          ns(st.st_mtim)};
+  return stateOf(posix::statusOf(*this));
+}
+
+std::optional<FileState> File::stateAt(const fs::path& path) {
+  struct stat there {};
+  if (::stat(path.c_str(), &there) != 0 || identityOf(there) != identity()) return std::nullopt;
+  return stateOf(there);
 }
 
 bool File::keepsIndexAcrossMounts() {
@@ -176,9 +190,7 @@ bool File::mayBeWritten() {
 
 bool File::isAt(const fs::path& path) {
   struct stat there {};
-  if (::stat(path.c_str(), &there) != 0) return false;
-  return FileIdentity{static_cast<std::uint64_t>(there.st_dev),
-                      static_cast<std::uint64_t>(there.st_ino)} == identity();
+  return ::stat(path.c_str(), &there) == 0 && identityOf(there) == identity();
 }
 
 void File::lockExclusiveNoWait() {

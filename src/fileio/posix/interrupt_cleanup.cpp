@@ -18,15 +18,17 @@ constexpr std::size_t kMaxPath = 4096;
 
 // The state a handler reads. Each slot's path is written in full before the slot is armed,
 // and the handler runs on the thread that arms and disarms, so the flags order it.
+// Initialised at compile time, so that no page of it is touched before a slot is armed; the
+// path comes last, so that a short one shares its page with the flag.
 struct Removal {
-  char path[kMaxPath];
-  dev_t device;
-  ino_t inode;
   std::atomic<bool> armed{false};
+  dev_t device = 0;
+  ino_t inode = 0;
+  char path[kMaxPath] = {};
 };
-Removal removals[kRemovalSlots];
+constinit Removal removals[kRemovalSlots]{};
 
-std::atomic<bool> restoreArmed{false};
+constinit std::atomic<bool> restoreArmed{false};
 int restoreFd = -1;
 const unsigned char* restoreBytes = nullptr;
 std::size_t restoreSize = 0;

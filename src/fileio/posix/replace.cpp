@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Replacing a file's first bytes on POSIX: a new file beside it that takes its owner, group,
 // mode and extended attributes, flushed and renamed over it.
+#include <dirent.h>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sys/ioctl.h>
@@ -12,6 +13,7 @@
 #include <cerrno>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <vector>
 
@@ -100,10 +102,12 @@ bool takeOwnerModeAndAttributes(File& temp, File& file) {
       !posix::setOwner(temp, want.st_uid, want.st_gid)) {
     return false;
   }
-  posix::setModeWhereKept(temp, want.st_mode & 07777);
+  const bool set = posix::setModeWhereKept(temp, want.st_mode & 07777);
   if (!copyAttributes(posix::fdOf(file), posix::fdOf(temp))) return false;
-  // The system may drop a set-group-ID bit it does not let this user set.
-  return (posix::statusOf(temp).st_mode & 07777) == (want.st_mode & 07777);
+  // The system may drop a set-group-ID bit it does not let this user set, and a disk that
+  // keeps no modes shows one of its own.
+  return (set && (want.st_mode & (S_ISUID | S_ISGID)) == 0) ||
+         (posix::statusOf(temp).st_mode & 07777) == (want.st_mode & 07777);
 }
 
 // Copies the bytes of `from` past the first `start` to the same place in `to`: by the system
@@ -127,6 +131,7 @@ void copyTail(File& from, File& to, std::uint64_t start) {
     }
     break;
   }
+  if (static_cast<std::uint64_t>(in) >= fileSize) return;
   std::vector<unsigned char> buffer(1 << 16);
   for (auto offset = static_cast<std::uint64_t>(in); offset < fileSize;) {
     const std::size_t n = from.readAt(buffer.data(), buffer.size(), offset);
@@ -149,15 +154,25 @@ fs::path backend::replacementTarget(const fs::path& path) {
 void backend::removeLeftovers(const fs::path& target) {
   const std::string prefix = posix::temporaryPrefixFor(target);
   const std::string journal = journalPathFor(target).filename().string();
-  std::error_code ec;
-  for (auto it = fs::directory_iterator(folderOf(target), ec);
-       !ec && it != fs::directory_iterator(); it.increment(ec)) {
-    const std::string name = it->path().filename().string();
-    if (name.size() > prefix.size() && name.compare(0, prefix.size(), prefix) == 0 &&
-        name != journal) {
-      removeQuietly(it->path());
+  const fs::path folder = folderOf(target);
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;  // the steps that need the folder will tell
+  // The folder's entries read straight into a buffer on the stack: the C library's own
+  // reading of a folder takes 32 KiB of memory for it.
+  alignas(dirent64) char entries[4096];
+  for (;;) {
+    const ssize_t got = ::getdents64(fd, entries, sizeof entries);
+    if (got <= 0) break;
+    for (ssize_t at = 0; at < got;) {
+      const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+      at += entry->d_reclen;
+      const std::string_view name(entry->d_name);
+      if (name.size() > prefix.size() && name.starts_with(prefix) && name != journal) {
+        removeQuietly(folder / name);
+      }
     }
   }
+  ::close(fd);
 }
 
 bool backend::replaceThroughNewFile(File& file, const fs::path& target,

@@ -3,11 +3,13 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <random>
+#include <cstdint>
+#include <ctime>
 #include <string>
 
 #include "fileio/interrupt_cleanup.h"
@@ -23,10 +25,20 @@ namespace {
 // A name in the file's folder that no save slot or name list ever matches: it starts with a
 // dot and ends in a random suffix.
 fs::path temporaryNameFor(const fs::path& target) {
-  static std::mt19937_64 generator{std::random_device{}() ^ static_cast<unsigned>(::getpid())};
   static const char kDigits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+  unsigned char random[10] = {};
+  if (::getrandom(random, sizeof random, GRND_NONBLOCK) != sizeof random) {
+    // No randomness to be had (early in a boot, or a system that filters the call): the time
+    // and a count still tell this name from the last one drawn.
+    static std::uint64_t drawn = 0;
+    timespec now{};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    std::uint64_t mix =
+        (static_cast<std::uint64_t>(now.tv_nsec) ^ ++drawn << 32) * 0x9E3779B97F4A7C15u;
+    for (unsigned char& byte : random) byte = static_cast<unsigned char>(mix >>= 6);
+  }
   std::string suffix;
-  for (int i = 0; i < 10; ++i) suffix += kDigits[generator() % 36];
+  for (const unsigned char byte : random) suffix += kDigits[byte % 36];
   return target.parent_path() / (temporaryPrefixFor(target) + suffix);
 }
 
@@ -74,19 +86,19 @@ bool setOwner(File& file, uid_t uid, gid_t gid) {
   return ::fchown(fdOf(file), uid, gid) == 0;
 }
 
-void setModeWhereKept(File& file, mode_t mode) {
+bool setModeWhereKept(File& file, mode_t mode) {
   for (;;) {
     const int fake = fault::injected(FileStep::SetMode);
     const int result = fake > 0 ? (errno = fake, -1) : ::fchmod(fdOf(file), mode);
     if (result == 0) {
       fault::succeeded(FileStep::SetMode);
-      return;
+      return true;
     }
     if (errno == EINTR) continue;
     const int err = errno;
     // Not implemented: the disk keeps no modes, and the file shows the one it gives all files.
-    if (err == ENOSYS || err == EOPNOTSUPP) return;
-    if (err == EPERM && (statusOf(file).st_mode & 07777) == (mode & 07777)) return;
+    if (err == ENOSYS || err == EOPNOTSUPP) return false;
+    if (err == EPERM && (statusOf(file).st_mode & 07777) == (mode & 07777)) return false;
     throwOsError(err, file.path());
   }
 }

@@ -22,7 +22,9 @@ bool setOwner(File& file, uid_t uid, gid_t gid);
 // Sets the file's mode. A disk that keeps no modes (FAT, exFAT and NTFS through FUSE) refuses
 // the change or does not implement it: that is no failure where the file already has the mode
 // or the disk cannot keep one. Where the mode matters and could not be set it fails (code 5).
-void setModeWhereKept(File& file, mode_t mode);
+// True where the system took the change, which then holds all but set-group-ID bits it may
+// drop for this user.
+bool setModeWhereKept(File& file, mode_t mode);
 
 // What the replacement asks of its caller. `fill` writes the new file and gives it its owner
 // and mode; false gives up, with the new file removed and nothing changed. `stillAsRead`, where

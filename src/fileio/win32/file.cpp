@@ -108,9 +108,11 @@ File File::createNew(const fs::path& path, FileStep step) {
 void File::closeQuietly() noexcept {
   if (handle_ != kClosed) ::CloseHandle(handleOf(handle_));
   handle_ = kClosed;
+  identity_.reset();
 }
 
 void File::close() {
+  identity_.reset();
   const Native handle = std::exchange(handle_, kClosed);
   if (handle == kClosed) throw EInOutError(kErrorFileNotOpen, path_);
   const int fake = fault::injected(FileStep::Close);
@@ -126,7 +128,8 @@ std::uint64_t File::size() {
 }
 
 FileIdentity File::identity() {
-  return identityOf(informationOf(handleOf(handle_), path_));
+  if (!identity_) identity_ = identityOf(informationOf(handleOf(handle_), path_));
+  return *identity_;
 }
 
 FileState File::state() {
@@ -180,6 +183,11 @@ bool File::isAt(const fs::path& path) {
   const bool known = ::GetFileInformationByHandle(there, &info) != 0;
   ::CloseHandle(there);
   return known && identityOf(info) == identity();
+}
+
+std::optional<FileState> File::stateAt(const fs::path& path) {
+  if (!isAt(path)) return std::nullopt;
+  return state();
 }
 
 // The share mode of the open already keeps every other program out.
