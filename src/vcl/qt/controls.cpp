@@ -59,12 +59,13 @@ void NativeControlDeleter::operator()(NativeControl* native) const {
 namespace {
 
 // The design's fonts are those of another platform; where one is missing, the first of its
-// stand-ins that is installed takes its place: narrow sans-serif faces of about the same width.
+// stand-ins that is installed takes its place: narrow sans-serif faces of about its width.
 // Chosen here, once per name, from the installed families, rather than by Qt's substitution,
 // which first has the system's font matching look for the missing name: that took half the
-// time of loading the design's font. With none of them installed, both design names take the
+// time of loading the design's font. With neither installed, both design names take the
 // system's sans-serif face, narrowed (kFallbackStretch), so that the window still shows one
-// family throughout and every caption whole.
+// family throughout and every caption whole; a face of ordinary width (Liberation Sans, Arial)
+// as it is cuts "Change" short of its box.
 constexpr int kFallbackStretch = 80;
 
 struct DesignFace {
@@ -80,8 +81,6 @@ DesignFace installedFamily(const std::string& family) {
   QStringList candidates{name};
   if (designFont) {
     candidates << "Microsoft Sans Serif"
-               << "Liberation Sans"
-               << "Arial"
                << "DejaVu Sans Condensed";
   }
   const QStringList installed = QFontDatabase::families();
