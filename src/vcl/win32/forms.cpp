@@ -230,9 +230,13 @@ void stackInReadingOrder(const TWinControl* parent) {
     const TRect& second = b->Native().design;
     return std::pair(first.Left, first.Top) < std::pair(second.Left, second.Top);
   });
-  HWND above = HWND_TOP;
+  HWND above = nullptr;
+  // Only a window out of place is moved: most are made in order, and each move costs a round
+  // of messages.
   auto stack = [&above](HWND window) {
-    SetWindowPos(window, above, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    if (GetWindow(window, GW_HWNDPREV) != above)
+      SetWindowPos(window, above != nullptr ? above : HWND_TOP, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
     above = window;
   };
   for (TWinControl* child : children) {
