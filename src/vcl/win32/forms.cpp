@@ -9,7 +9,9 @@
 #include <shlobj.h>
 #include <shobjidl.h>
 
+#include <algorithm>
 #include <stdexcept>
+#include <utility>
 #include <vector>
 
 #include "vcl/backend_access.h"
@@ -216,6 +218,35 @@ SIZE frameFor(const TForm* form) {
   return {frame.right - frame.left, frame.bottom - frame.top};
 }
 
+// Stacks the windows below `parent` as they read on the screen, column by column and top to
+// bottom within each (the design's columns: the presets from "Pre Warp" down, the slots from
+// "Slot 1"), rather than in the order they were made: a screen reader lists a window's children
+// in that order (MSAA walks them from the top of their stacking order). The spin edit's arrows
+// follow its field. The windows do not overlap, so nothing else changes.
+void stackInReadingOrder(const TWinControl* parent) {
+  std::vector<TWinControl*> children = parent->TabList();
+  std::stable_sort(children.begin(), children.end(), [](TWinControl* a, TWinControl* b) {
+    const TRect& first = a->Native().design;
+    const TRect& second = b->Native().design;
+    return std::pair(first.Left, first.Top) < std::pair(second.Left, second.Top);
+  });
+  HWND above = nullptr;
+  // Only a window out of place is moved: most are made in order, and each move costs a round
+  // of messages.
+  auto stack = [&above](HWND window) {
+    if (GetWindow(window, GW_HWNDPREV) != above)
+      SetWindowPos(window, above != nullptr ? above : HWND_TOP, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    above = window;
+  };
+  for (TWinControl* child : children) {
+    stack(handleOf(child));
+    if (child->Native().kind == NativeKind::Edit)
+      stack(win32::upDownOf(static_cast<TSpinEdit*>(child)));
+    stackInReadingOrder(child);
+  }
+}
+
 }  // namespace
 
 namespace win32 {
@@ -294,6 +325,7 @@ void TForm::Show() {
   // Every control's window made before the form shows, in the order the controls were made.
   for (const std::unique_ptr<TWinControl>& control : owned_) handleOf(control.get());
   HWND window = handleOf(this);
+  stackInReadingOrder(this);
   // All of the window on its screen: the design position where it fits, else the nearest.
   RECT frame;
   GetWindowRect(window, &frame);

@@ -51,6 +51,8 @@ struct NativeControl {
   TRect design;
   std::string ownFontFamily;
   int ownFontHeight = 0;
+  // The name a screen reader reads, where the control was given one (see accessibleObject).
+  std::wstring accessibleName;
   // What the window is made of (see createNative).
   const wchar_t* windowClass = nullptr;
   std::wstring text;
@@ -95,6 +97,14 @@ void unregisterWindow(HWND window);
 // Puts `procedure` in front of the window's own and returns the window's own, which
 // `procedure` passes the messages on to with CallWindowProcW.
 WNDPROC subclass(HWND window, WNDPROC procedure);
+
+// What a control's window (the spin edit's field or its arrows) answers a screen reader's
+// WM_GETOBJECT for its client area, `flags` being the message's wParam: the system's own object
+// with the name the control was given and what the system's object does not know of its kind;
+// 0, for the system's own answer, where the control was given no name.
+LRESULT accessibleObject(HWND window, const TWinControl* control, WPARAM flags);
+// Whether WM_GETOBJECT's lParam asks for the client area's object.
+bool isClientObjectQuery(LPARAM objectId);
 
 // A child's notification (WM_COMMAND, WM_NOTIFY) sent to its parent's window: handled, with
 // `result`, when it comes from one of our controls.

@@ -89,6 +89,11 @@ LRESULT CALLBACK upDownProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
         Backend::endHold(spin);
       }
       break;
+    case WM_GETOBJECT:
+      if (win32::isClientObjectQuery(lParam)) {
+        if (const LRESULT object = win32::accessibleObject(window, spin, wParam)) return object;
+      }
+      break;
     case WM_NCDESTROY: {
       const LRESULT result = CallWindowProcW(own, window, message, wParam, lParam);
       win32::unregisterWindow(window);
