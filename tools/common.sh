@@ -15,6 +15,16 @@ QUORVANE_PACKAGES=(
   fonts-dejavu-extra
 )
 
+# Runs a command, and all it starts, without the kernel's address randomization: the steps that
+# run Wine start their display through it. Debian's Wine has no preloader: its loader lies at a
+# fixed address and the kernel puts its heap anywhere up to 1 GiB above it, so about one start
+# in 5,000 has the heap over the page where Wine maps its shared user data (0x7ffe0000), and
+# that program dies before it starts ("failed to map the shared user data: c0000018", which
+# CreateProcess reports as error 1359). Unrandomized, the heap lies right above the loader.
+# The CMake emulator line does the same for CTest.
+# shellcheck disable=SC2034  # used by the scripts that source this one
+QUORVANE_UNRANDOMIZED=(setarch -R)
+
 quorvane_install_packages() {
   local missing=()
   for package in "${QUORVANE_PACKAGES[@]}" "$@"; do

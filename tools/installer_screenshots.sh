@@ -13,7 +13,8 @@ QUORVANE_PACKAGES=(wine64 xvfb xauth xdotool imagemagick)
 # shellcheck disable=SC2119
 quorvane_install_packages
 if [ -z "${QUORVANE_SHOTS_DISPLAY:-}" ]; then
-  QUORVANE_SHOTS_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
+  QUORVANE_SHOTS_DISPLAY=1 exec "${QUORVANE_UNRANDOMIZED[@]}" \
+    xvfb-run -a -s "-screen 0 1280x1024x24" bash "$0" "$@"
 fi
 setup=$(realpath "$1")
 out=$(mkdir -p "$2" && cd "$2" && pwd)

@@ -22,7 +22,8 @@ QUORVANE_PACKAGES=(debootstrap wine64 liblnk-utils unzip xvfb xauth xdotool)
 # shellcheck disable=SC2119
 quorvane_install_packages
 if [ -z "${QUORVANE_CHECK_DISPLAY:-}" ]; then
-  QUORVANE_CHECK_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+  QUORVANE_CHECK_DISPLAY=1 exec "${QUORVANE_UNRANDOMIZED[@]}" \
+    xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
 fi
 dist=$(cd "${1:-$QUORVANE_ROOT/dist}" && pwd)
 host="$QUORVANE_ROOT/build/deb/bin"

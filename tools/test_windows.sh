@@ -16,7 +16,8 @@ QUORVANE_PACKAGES=(cmake ninja-build g++ g++-mingw-w64-x86-64-posix wine64 googl
 quorvane_install_packages
 # One virtual display for every program of this step.
 if [ -z "${QUORVANE_WINDOWS_DISPLAY:-}" ]; then
-  QUORVANE_WINDOWS_DISPLAY=1 exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+  QUORVANE_WINDOWS_DISPLAY=1 exec "${QUORVANE_UNRANDOMIZED[@]}" \
+    xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
 fi
 started=$SECONDS
 
