@@ -41,12 +41,15 @@ quorvane_install_packages() {
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
 }
 
-# quorvane_ctest BUILD_DIR: runs the build's tests side by side. The tests set no deadlines of
-# their own, so that a busy machine slows them but cannot fail them; a test still running after
-# 1500 s (the Windows window tests' TIMEOUT) has hung, and ends as a reported failure with its
-# output rather than blocking the run.
+# The limit on one test, in seconds. The tests set no deadlines of their own, so that a busy
+# machine slows them but cannot fail them; a test still running after this long (the Windows
+# window tests' TIMEOUT) has hung, and ends as a reported failure with its output rather than
+# blocking the run.
+QUORVANE_TEST_TIMEOUT=1500
+
+# quorvane_ctest BUILD_DIR: runs the build's tests side by side, each within the limit.
 quorvane_ctest() {
-  ctest --test-dir "$1" --output-on-failure -j "$(nproc)" --timeout 1500
+  ctest --test-dir "$1" --output-on-failure -j "$(nproc)" --timeout "$QUORVANE_TEST_TIMEOUT"
 }
 
 # quorvane_build BUILD_DIR [CMAKE_ARGS...]
