@@ -16,7 +16,7 @@ import pyatspi
 
 
 def alive(pid, what):
-    """Fails at once if the process has ended (or is a zombie): what is waited for will not come."""
+    """Fails at once if the process has ended (or is a zombie): what is awaited will not come."""
     try:
         with open(f"/proc/{pid}/stat") as stat:
             ended = stat.read().rsplit(")", 1)[1].split()[0] == "Z"
@@ -86,7 +86,8 @@ def expect(condition, what):
         failures.append(what)
 
 
-app = find_app(sys.argv[1], int(sys.argv[2]))
+pid = int(sys.argv[2])
+app = find_app(sys.argv[1], pid)
 show(app, "as started")
 
 # A menu's name is its current item (Qt's way on Linux); what it is for, its label.
@@ -124,7 +125,7 @@ while True:
     cash = spins[0].queryValue().currentValue if spins else None
     if "Maxed Out" in checked and cash in (None, 6400):
         break
-    alive(int(sys.argv[2]), "Maxed Out and the cash of 6400")
+    alive(pid, "Maxed Out and the cash of 6400")
     state = f"the checked radios are {checked}, the cash {cash}"
     if state != told:
         print(f"after pressing Maxed Out and setting the cash to 6400, {state}", file=sys.stderr)
