@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Shared by run.sh and test.sh: installs the Debian packages the build needs (only those
-# missing) and configures and builds the project with CMake and Ninja.
+# missing), configures and builds the project with CMake and Ninja, and runs its tests.
 set -euo pipefail
 
 QUORVANE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -39,6 +39,17 @@ quorvane_install_packages() {
   export DEBIAN_FRONTEND=noninteractive
   "${sudo[@]}" apt-get update -qq
   "${sudo[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+}
+
+# The limit on one test, in seconds. The tests set no deadlines of their own, so that a busy
+# machine slows them but cannot fail them; a test still running after this long (the Windows
+# window tests' TIMEOUT) has hung, and ends as a reported failure with its output rather than
+# blocking the run.
+QUORVANE_TEST_TIMEOUT=1500
+
+# quorvane_ctest BUILD_DIR: runs the build's tests side by side, each within the limit.
+quorvane_ctest() {
+  ctest --test-dir "$1" --output-on-failure -j "$(nproc)" --timeout "$QUORVANE_TEST_TIMEOUT"
 }
 
 # quorvane_build BUILD_DIR [CMAKE_ARGS...]

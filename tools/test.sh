@@ -10,4 +10,4 @@ source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 quorvane_install_packages
 build="$QUORVANE_ROOT/build/test"
 quorvane_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_WERROR=ON
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+quorvane_ctest "$build"

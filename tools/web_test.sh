@@ -14,5 +14,6 @@ bash "$QUORVANE_ROOT/tools/web.sh" "$build/web"
 node --no-experimental-fetch "$build/web/core/quorvane_web_core_tests.js"
 cmake -S "$QUORVANE_ROOT" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" --target quorvane-cli
-/usr/bin/python3 "$QUORVANE_ROOT/tests/web/page_test.py" "$build/web/quorvane.html" \
-  "$build/bin/quorvane-cli" "$@"
+# The page test waits for the page with no deadline of its own: the run's limit ends a hang.
+timeout "$QUORVANE_TEST_TIMEOUT" /usr/bin/python3 "$QUORVANE_ROOT/tests/web/page_test.py" \
+  "$build/web/quorvane.html" "$build/bin/quorvane-cli" "$@"

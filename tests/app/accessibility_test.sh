@@ -21,5 +21,6 @@ bus=$!
 (cd "$work" && exec env HOME="$work" QT_QPA_PLATFORM=xcb QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 \
   "$quorvane" --game-dir "$work/game") &
 pid=$!
-# Debian's own Python, which python3-pyatspi is installed for.
-/usr/bin/python3 "$tree" quorvane
+# Debian's own Python, which python3-pyatspi is installed for; unbuffered, so that a hang ended
+# by CTest's timeout shows all that was printed.
+/usr/bin/python3 -u "$tree" quorvane "$pid"

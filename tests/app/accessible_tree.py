@@ -1,27 +1,43 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Usage: accessible_tree.py APP_NAME
+"""Usage: accessible_tree.py APP_NAME PID
 
 Reads the accessibility tree of the running application APP_NAME from the AT-SPI bus, as a
 screen reader does, and prints it: one line per object, "role 'name'", with the value and range
 of what has one. Then checks what a screen reader needs to tell the window's controls apart,
 drives the window through the tree (the "Maxed Out" preset pressed, the cash set), checks that
-the window answered, and prints the tree again. Waits for the application with a limit that
-only turns a hang into a failure."""
+the window answered, and prints the tree again. Waits for what must happen however long a busy
+machine takes: a wait fails at once only if the application's process PID has ended, and
+CTest's timeout ends a hang."""
 import sys
 import time
 
 import pyatspi
 
 
-def find_app(name):
-    for _ in range(600):
+def alive(pid, what):
+    """Fails at once if the process has ended (or is a zombie): what is awaited will not come."""
+    try:
+        with open(f"/proc/{pid}/stat") as stat:
+            ended = stat.read().rsplit(")", 1)[1].split()[0] == "Z"
+    except FileNotFoundError:
+        ended = True
+    if ended:
+        sys.exit(f"the application ended while waiting for {what}")
+
+
+def find_app(name, pid):
+    told = False
+    while True:
         desktop = pyatspi.Registry.getDesktop(0)
         for app in desktop:
             if app is not None and app.name == name and app.childCount > 0:
                 return app
+        alive(pid, f"{name!r} on the accessibility bus")
+        if not told:
+            print(f"waiting for {name!r} on the accessibility bus", file=sys.stderr)
+            told = True
         time.sleep(0.1)
-    sys.exit(f"no application {name!r} on the accessibility bus")
 
 
 def walk(node, depth=0):
@@ -70,7 +86,8 @@ def expect(condition, what):
         failures.append(what)
 
 
-app = find_app(sys.argv[1])
+pid = int(sys.argv[2])
+app = find_app(sys.argv[1], pid)
 show(app, "as started")
 
 # A menu's name is its current item (Qt's way on Linux); what it is for, its label.
@@ -99,14 +116,21 @@ for node in of_role(app, pyatspi.ROLE_RADIO_BUTTON):
                              if action.getName(i) in ("Press", "press", "click", "Toggle")))
 if spins:
     spins[0].queryValue().currentValue = 6400
-for _ in range(600):
+# Waited for until the window has answered; each state on the way is told, so that a hang
+# ended by CTest's timeout shows where it stood.
+told = None
+while True:
     checked = [node.name for node in of_role(app, pyatspi.ROLE_RADIO_BUTTON)
                if node.getState().contains(pyatspi.STATE_CHECKED)]
-    if "Maxed Out" in checked and (not spins or spins[0].queryValue().currentValue == 6400):
+    cash = spins[0].queryValue().currentValue if spins else None
+    if "Maxed Out" in checked and cash in (None, 6400):
         break
+    alive(pid, "Maxed Out and the cash of 6400")
+    state = f"the checked radios are {checked}, the cash {cash}"
+    if state != told:
+        print(f"after pressing Maxed Out and setting the cash to 6400, {state}", file=sys.stderr)
+        told = state
     time.sleep(0.1)
-expect("Maxed Out" in checked, f"after pressing Maxed Out the checked radios are {checked}")
-expect(not spins or spins[0].queryValue().currentValue == 6400, "the cash was not set to 6400")
 show(app, "after pressing Maxed Out and setting the cash to 6400")
 
 for failure in failures:

@@ -5,7 +5,8 @@
 # --game-dir: its window shows with its icon and no failure box, and Enter patches the game's
 # save1.gam with the Average levels (which the window has only once its menus are filled),
 # byte for byte as quorvane-cli patches it; Alt+F4 then ends it with 0. Waits are for what must
-# happen, with limits that only turn a hang into a failure.
+# happen, however long a busy machine takes: they fail at once only if quorvane has ended, and
+# CTest's timeout ends a hang.
 set -euo pipefail
 quorvane=$1 cli=$2 demo=$3 names=$4
 
@@ -66,13 +67,26 @@ for folder in "$nogame/missing" "$nogame"; do
 done
 rmdir "$nogame"
 
-# Sets `status` to the exit status of the program started last, once it has ended (within a
-# minute).
+# Sets `status` to the exit status of the program started last, once it has ended.
 awaitExit() {
+  echo "waiting for quorvane to end" >&2
   status=0
-  timeout 60 tail --pid="$pid" -f /dev/null || { echo "quorvane did not end" >&2; exit 1; }
   wait "$pid" || status=$?
   pid=
+}
+# Fails at once if the program started last has ended: what is waited for will not come. Says
+# what is waited for the first time a wait goes round, so that a hang ended by CTest's timeout
+# shows where it stood.
+waiting=
+alive() {
+  if ! kill -0 "$pid" 2>/dev/null; then
+    status=0
+    wait "$pid" || status=$?
+    pid=
+    echo "quorvane ended with $status while waiting for $1" >&2
+    exit 1
+  fi
+  [ "$waiting" = "$1" ] || { echo "waiting for $1" >&2; waiting=$1; }
 }
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
@@ -114,15 +128,18 @@ for lists in own beside upper; do
   (cd "$work/home" && exec env -i "${clean[@]}" "$program" --game-dir "$work/game") &
   pid=$!
   # Pipes are kept out of the checks: a reader that stops early would fail its writer.
-  window=$(timeout 60 xdotool search --sync --onlyvisible --name '^Quorvane$')
+  until window=$(xdotool search --onlyvisible --name '^Quorvane$'); do
+    alive "its window (name lists $lists)"
+    sleep 0.1
+  done
   window=${window%%$'\n'*}
   icon=$(xprop -id "$window" _NET_WM_ICON)
   grep -q 'Icon (64 x 64)' <<<"$icon" || { echo "no icon" >&2; exit 1; }
   xdotool windowfocus --sync "$window"
   # Enter patches with the Average levels, which the window has only once its menus are filled.
   xdotool key Return
-  for _ in $(seq 600); do
-    cmp -s "$work/game/save1.gam" "$work/before.gam" || break
+  while cmp -s "$work/game/save1.gam" "$work/before.gam"; do
+    alive "Enter to patch (name lists $lists)"
     sleep 0.1
   done
   cmp "$work/game/save1.gam" "$work/expected/save1.gam" || { echo "name lists $lists: not patched" >&2; exit 1; }
@@ -137,7 +154,10 @@ done
 # --choose-game asks for the folder; cancelling the dialog ends the program with 0.
 (cd "$work/home" && exec env -i "${clean[@]}" "$quorvane" --choose-game) &
 pid=$!
-dialog=$(timeout 60 xdotool search --sync --onlyvisible --name "^Choose the game's folder$")
+until dialog=$(xdotool search --onlyvisible --name "^Choose the game's folder$"); do
+  alive "the folder dialog"
+  sleep 0.1
+done
 dialog=${dialog%%$'\n'*}
 xdotool windowfocus --sync "$dialog"
 xdotool key Escape

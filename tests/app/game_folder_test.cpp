@@ -165,7 +165,7 @@ TEST_F(GameFolderPickerTest, AFolderWithNoSaveIsRefusedAndTheFolderTakenIsWhereI
     acknowledge(script);
     answer(script, root / "game");
     EXPECT_EQ(chooseGameFolder({}, remembered), root / "game");
-    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(script.finished()) << "stuck after step " << script.stepsDone();
   }
   // First at the home folder, then again at the folder refused.
   ASSERT_EQ(openedAt.size(), 2u);
@@ -188,7 +188,7 @@ TEST_F(GameFolderPickerTest, AFolderWithNoSaveIsRefusedAndTheFolderTakenIsWhereI
     });
     answer(script, std::nullopt);
     EXPECT_EQ(chooseGameFolder({}, remembered), std::nullopt);
-    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(script.finished()) << "stuck after step " << script.stepsDone();
   }
   EXPECT_EQ(fs::weakly_canonical(openedAt.back()), fs::weakly_canonical(root / "game"));
   EXPECT_EQ(testing::readText(remembered), (root / "game").string() + "\n");
@@ -203,7 +203,7 @@ TEST_F(GameFolderPickerTest, AnUnusableRememberedFolderOpensAtTheHomeFolder) {
     Script script;
     answer(script, std::nullopt);
     EXPECT_EQ(chooseGameFolder({}, remembered), std::nullopt);
-    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(script.finished()) << "stuck after step " << script.stepsDone();
   }
   // What is no small regular file is passed over without being read: a folder, a FIFO (which
   // would block the read), a link to an endless device, a file far too long to be ours.
@@ -222,7 +222,7 @@ TEST_F(GameFolderPickerTest, AnUnusableRememberedFolderOpensAtTheHomeFolder) {
     Script script;
     answer(script, std::nullopt);
     EXPECT_EQ(chooseGameFolder({}, remembered), std::nullopt);
-    EXPECT_TRUE(script.finished());
+    EXPECT_TRUE(script.finished()) << "stuck after step " << script.stepsDone();
   }
   ASSERT_EQ(openedAt.size(), 6u);
   for (const fs::path& at : openedAt) {
@@ -241,7 +241,7 @@ TEST_F(GameFolderPickerTest, ALinkPlantedBesideTheRememberedFileIsNeverFollowed)
   Script script;
   answer(script, root / "game");
   EXPECT_EQ(chooseGameFolder({}, remembered), root / "game");
-  EXPECT_TRUE(script.finished());
+  EXPECT_TRUE(script.finished()) << "stuck after step " << script.stepsDone();
   EXPECT_EQ(testing::readText(root / "victim"), "keep me\n");
   EXPECT_EQ(testing::readText(remembered), (root / "game").string() + "\n");
   EXPECT_TRUE(fs::is_symlink(planted));

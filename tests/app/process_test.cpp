@@ -51,9 +51,8 @@ TEST(QuorvaneProcess, EndOfSessionStopsTheRealProgramWithZeroAndWritesNothing) {
   }
   // The end of a session comes once the program catches SIGTERM: waited for, not guessed.
   int status = 0;
-  for (int wait = 0; !catchesSigterm(pid); ++wait) {
+  while (!catchesSigterm(pid)) {
     ASSERT_EQ(::waitpid(pid, &status, WNOHANG), 0) << "the program ended by itself";
-    ASSERT_LT(wait, 60'000) << "the program never caught SIGTERM";
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   ::kill(pid, SIGTERM);

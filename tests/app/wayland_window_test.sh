@@ -8,8 +8,9 @@
 # size and the program alive (Enter still patches), the box's close button closes the box,
 # minimise keeps the program running, and the window's close button ends it with 0. A Wayland
 # display that cannot be reached is told in one line with exit status 1. SCREENSHOT, when given,
-# is where the window is shown as the compositor drew it. Waits are for what must happen, with
-# limits that only turn a hang into a failure.
+# is where the window is shown as the compositor drew it. Waits are for what must happen, however
+# long a busy machine takes: they fail at once only if quorvane or weston has ended, and CTest's
+# timeout ends a hang.
 set -euo pipefail
 quorvane=$1 demo=$2 screenshot=${3:-}
 frames=$(dirname "$0")/weston_frames.py
@@ -51,11 +52,10 @@ EOF
 weston --config="$work/weston.ini" --backend=x11-backend.so --use-pixman --width=$width \
   --height=$height --socket=quorvane-test >"$work/weston.log" 2>&1 &
 pids+=($!)
-for _ in $(seq 600); do
-  [ -S "$XDG_RUNTIME_DIR/quorvane-test" ] && break
+until [ -S "$XDG_RUNTIME_DIR/quorvane-test" ]; do
+  kill -0 "${pids[0]}" 2>/dev/null || { echo "weston ended:" >&2; cat "$work/weston.log" >&2; exit 1; }
   sleep 0.1
 done
-[ -S "$XDG_RUNTIME_DIR/quorvane-test" ] || { cat "$work/weston.log" >&2; exit 1; }
 
 # The failure box's own background is marked with a colour of its own, so that it can be found
 # over the window.
@@ -78,10 +78,12 @@ frame() {
   python3 "$frames" "$work/shot.rgb" $screen_width $width $height $background "$@"
 }
 # Waits until the frame is `wanted` (a size "W H", or "none") and sets left top right bottom.
+# Each frame it passes on the way is told, so that a hang ended by CTest's timeout shows where
+# it stood.
 await() {
-  local wanted=$1 found
+  local wanted=$1 found told=
   shift
-  for _ in $(seq 300); do
+  while :; do
     found=$(frame "$@")
     if [ "$found" = none ]; then
       [ "$wanted" = none ] && return 0
@@ -91,10 +93,10 @@ await() {
       [ "$wanted" = any ] && return 0
     fi
     alive "waiting for $wanted"
+    [ "$found" = "$told" ] || echo "the frame is $found, not yet $wanted" >&2
+    told=$found
     sleep 0.2
   done
-  echo "the frame is $found, not $wanted" >&2
-  exit 1
 }
 # Qt's title bar: 30 pixels high, buttons 18 wide, 5 apart, 8 from the frame's right edge.
 click() {
@@ -107,17 +109,16 @@ click() {
   xdotool mousemove $((right - offset)) $((top + 15)) click 1
 }
 awaitPatch() {
-  for _ in $(seq 600); do
-    cmp -s "$work/game/save1.gam" "$work/before.gam" || return 0
+  local told=
+  while cmp -s "$work/game/save1.gam" "$work/before.gam"; do
     alive "$1"
+    [ -n "$told" ] || { echo "Enter has not patched yet after $1" >&2; told=1; }
     sleep 0.1
   done
-  echo "Enter did not patch after $1" >&2
-  exit 1
 }
 awaitExit() {
+  echo "waiting for quorvane to end" >&2
   status=0
-  timeout 60 tail --pid="$pid" -f /dev/null || { echo "quorvane did not end" >&2; exit 1; }
   wait "$pid" || status=$?
   pid=
 }

@@ -4,6 +4,7 @@
 #include <grp.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -15,11 +16,23 @@ namespace fs = std::filesystem;
 
 namespace quorvane::testing {
 
-int runInChild(const std::function<int()>& step, unsigned limitSeconds) {
+namespace {
+
+// In a child of the test: has it killed when the test ends, as CTest ends a test whose step
+// hangs. Changing the user clears this, so it is asked again after. False if the test has
+// ended already.
+bool dieWithTheTest(pid_t test) {
+  return ::prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && ::getppid() == test;
+}
+
+}  // namespace
+
+int runInChild(const std::function<int()>& step) {
+  const pid_t test = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) return -1;
   if (pid == 0) {
-    ::alarm(limitSeconds);
+    if (!dieWithTheTest(test)) ::_exit(253);
     int result = 255;
     try {
       result = step();
@@ -30,14 +43,15 @@ int runInChild(const std::function<int()>& step, unsigned limitSeconds) {
   }
   int status = 0;
   if (::waitpid(pid, &status, 0) != pid) return -1;
-  if (WIFSIGNALED(status) && WTERMSIG(status) == SIGALRM) return kTimedOut;
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 int runUnprivileged(const std::function<int()>& step) {
+  const pid_t test = ::getpid();
   return runInChild([&] {
     if (::geteuid() == 0) {
-      if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0)
+      if (::setgroups(0, nullptr) != 0 || ::setgid(kOtherUser) != 0 || ::setuid(kOtherUser) != 0 ||
+          !dieWithTheTest(test))
         return 250;
     }
     return step();

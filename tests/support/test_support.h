@@ -50,11 +50,10 @@ std::vector<std::string> folderEntries(const std::filesystem::path& folder);
 inline constexpr unsigned kOtherUser = 65534;
 
 #ifndef _WIN32
-// Runs `step` in a child process and returns its result (0..255); -1 if the child died. A step
-// still running after `limitSeconds` is killed and gives kTimedOut: the limit only turns a hang
-// into a failure, it is never what a test measures.
-inline constexpr int kTimedOut = -2;
-int runInChild(const std::function<int()>& step, unsigned limitSeconds = 60);
+// Runs `step` in a child process and returns its result (0..255); -1 if the child died. It is
+// waited for however long it takes: a step that hangs is ended by the test's timeout in CTest,
+// and the child dies with the test.
+int runInChild(const std::function<int()>& step);
 
 // Runs `step` in a child process as an unprivileged user (uid and gid kOtherUser when the
 // tests run as root, the current user otherwise) and returns its result; -1 if the child died.

@@ -164,9 +164,11 @@ TEST_F(CommandTest, HoldingAnArrowButtonStepsAtThePressThenRepeats) {
   QTest::qWait(30);
   EXPECT_EQ(form->SpinEdit1->Text(), "100");  // 390 ms: no repeat yet
   now += 60;
-  QTRY_COMPARE(form->SpinEdit1->Text(), std::string("200"));  // 450 ms: the first repeat
+  testing::waitUntil([&] { return form->SpinEdit1->Text() != "100"; });
+  EXPECT_EQ(form->SpinEdit1->Text(), "200");  // 450 ms: the first repeat
   now += 100;
-  QTRY_COMPARE(form->SpinEdit1->Text(), std::string("300"));  // 550 ms: the second
+  testing::waitUntil([&] { return form->SpinEdit1->Text() != "200"; });
+  EXPECT_EQ(form->SpinEdit1->Text(), "300");  // 550 ms: the second
   QTest::qWait(30);
   EXPECT_EQ(form->SpinEdit1->Text(), "300");
   QTest::mouseRelease(up, Qt::LeftButton);
@@ -333,8 +335,8 @@ TEST_F(CommandTest, EveryCaptionIsShownWhole) {
       QStyleOptionButton option;
       option.initFrom(button);
       option.text = button->text();
-      const QRect room = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option,
-                                                         button);
+      const QRect room =
+          button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
       EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), room.width()) << text;
     } else {
       EXPECT_LE(button->sizeHint().width(), button->width()) << text;

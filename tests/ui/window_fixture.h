@@ -11,6 +11,7 @@
 #include <memory>
 #include <string>
 
+#include "support/qt_wait.h"
 #include "support/test_support.h"
 #include "ui/techpl.h"
 #include "ui/window_cases.h"
@@ -39,7 +40,7 @@ class WindowTest : public ::testing::Test {
   void open() {
     form = std::make_unique<TForm1>(tool());
     form->Show();
-    ASSERT_TRUE(QTest::qWaitForWindowActive(widgetOf(form.get())));
+    testing::waitUntilActive(widgetOf(form.get()));
     ASSERT_TRUE(form->Activated());
   }
 
@@ -55,17 +56,16 @@ class WindowTest : public ::testing::Test {
     auto* combo = static_cast<QComboBox*>(widgetOf(menu));
     click(combo);
     QAbstractItemView* view = combo->view();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(view->window()));
+    testing::waitUntilExposed(view->window());
     // The list takes no release that comes within a double-click time of its opening, and on a
     // busy machine that time may not have passed yet: the click is made again, on the same
     // item, until the list has taken it and closed.
     const QRect item = view->visualRect(view->model()->index(index, 0));
-    for (int attempt = 0; attempt < 100 && view->window()->isVisible(); ++attempt) {
+    while (view->window()->isVisible()) {
       QTest::qWait(QApplication::doubleClickInterval() + 50);
       if (!view->window()->isVisible()) break;
       QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
     }
-    ASSERT_FALSE(view->window()->isVisible());
   }
 
   std::array<int, 8> levels() const {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "support/qt_wait.h"
 #include "vcl/control_cases.h"
 #include "vcl/control_rules.h"
 #include "vcl/dispatch.h"
@@ -31,7 +32,7 @@ class ControlTest : public ::testing::Test {
     form.Show();
   }
   ~ControlTest() override { setFailureHandler(nullptr); }
-  void SetUp() override { ASSERT_TRUE(QTest::qWaitForWindowActive(widgetOf(&form))); }
+  void SetUp() override { testing::waitUntilActive(widgetOf(&form)); }
 
   static void click(QWidget* widget) {
     QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());

@@ -7,6 +7,7 @@
 #   page_test.py PAGE QUORVANE_CLI [--cases N] [--seed S]
 import argparse
 import json
+import math
 import os
 import random
 import shutil
@@ -79,25 +80,31 @@ class PageTest(unittest.TestCase):
         cls.driver.quit()
         shutil.rmtree(cls.tmp)
 
+    def wait_until(self, condition):
+        """Waits until `condition` holds, however long a busy machine takes: no deadline of its
+        own, since one would fail a run that is slow but right; web_test.sh's limit on the whole
+        run ends a hang."""
+        WebDriverWait(self.driver, math.inf).until(lambda d: condition())
+
     def open_page(self):
         self.driver.get(self.url)
-        WebDriverWait(self.driver, 20).until(
-            lambda d: d.find_element(By.TAG_NAME, 'body').get_attribute('data-ready') == 'true')
+        self.wait_until(lambda: self.driver.find_element(By.TAG_NAME, 'body')
+                        .get_attribute('data-ready') == 'true')
 
     def open_save(self, name, data):
         path = self.tmp / name
         path.write_bytes(data)
         self.driver.find_element(By.ID, 'save-file').send_keys(str(path))
         # The page reads the file in a task of its own; its name shows once the table is made.
-        WebDriverWait(self.driver, 20).until(lambda d: self.text_of('save-name') == name)
+        self.wait_until(lambda: self.text_of('save-name') == name)
 
     def text_of(self, element_id):
         return self.driver.find_element(By.ID, element_id).text
 
     def wait_download(self, name):
         path = self.downloads / name
-        WebDriverWait(self.driver, 20).until(
-            lambda d: path.exists() and not (self.downloads / (name + '.crdownload')).exists())
+        self.wait_until(
+            lambda: path.exists() and not (self.downloads / (name + '.crdownload')).exists())
         data = path.read_bytes()
         path.unlink()
         return data
