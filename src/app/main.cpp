@@ -3,7 +3,6 @@
 // name lists tech.txt and techfields.txt in that folder; or name the game's folder with
 // --game-dir, or choose it with --choose-game (as the menu entry does).
 
-#include <cstdlib>
 #include <filesystem>
 #include <memory>
 
@@ -64,14 +63,8 @@ int main(int argc, char** argv) {
     return true;
   };
   if (wrongFolder(options)) return 2;
-#ifndef _WIN32
-  if (quorvane::app::lacksDisplay(options, std::getenv("QT_QPA_PLATFORM"), std::getenv("DISPLAY"),
-                                  std::getenv("WAYLAND_DISPLAY"))) {
-    showCommandLineText(program + ": cannot open a display (is DISPLAY set?)\n", true);
-    return 1;
-  }
-#endif
-  const std::shared_ptr<void> platform = quorvane::vcl::InitializePlatform(argc, argv);
+  // A display that cannot be reached is told by the platform's start-up, in one line.
+  const quorvane::vcl::Platform platform = quorvane::vcl::InitializePlatform(argc, argv);
   arguments = fileio::argumentsInUtf8(argc, argv);
   options = quorvane::app::readOptions(
       {arguments.begin() + (arguments.empty() ? 0 : 1), arguments.end()});

@@ -16,10 +16,24 @@
 
 namespace quorvane::vcl {
 
+// The toolkit of a running program, from InitializePlatform until it goes: the application
+// object it made (where one was made; none on the system's own windows).
+class Platform {
+ public:
+  struct Toolkit;
+  explicit Platform(std::unique_ptr<Toolkit> toolkit = nullptr);
+  Platform(Platform&&) noexcept;
+  Platform& operator=(Platform&&) noexcept;
+  ~Platform();
+
+ private:
+  std::unique_ptr<Toolkit> toolkit_;
+};
+
 // Platform start-up, before any window: the toolkit is set up from the program's arguments
 // (and may take its own from them) and stays up while the returned object is held. Tests that
 // set up the toolkit themselves skip it.
-[[nodiscard]] std::shared_ptr<void> InitializePlatform(int& argc, char** argv);
+[[nodiscard]] Platform InitializePlatform(int& argc, char** argv);
 
 // Where a window of `wanted`'s size goes so that all of it is on `screen`: `wanted`'s place
 // when it fits, else the nearest place that does.

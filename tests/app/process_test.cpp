@@ -75,5 +75,74 @@ TEST(QuorvaneProcess, FailingStartShowsTheApplicationErrorAndExitsWithOne) {
   EXPECT_NE(r.out.find(".\nFile access denied.\n"), std::string::npos) << r.out;
 }
 
+// Every start that ends before the window: the program's one line on standard error and its
+// exit status, never the toolkit's abort nor any word of the toolkit's. Each case runs without
+// a locale and with only what it names in its environment (env -i), as CI and minimal systems
+// start programs; the runtime folder holds no Wayland socket, and no X server listens on :65000.
+TEST(QuorvaneProcess, EveryFailedStartIsOneLineWithItsStatus) {
+  testing::TempDir dir;
+  const fs::path runtime = dir / "runtime";
+  fs::create_directory(runtime);
+  fs::permissions(runtime, fs::perms::owner_all);
+  const fs::path empty = dir / "empty";
+  fs::create_directory(empty);
+  const std::string missing = (dir / "missing").string();
+  struct Case {
+    std::vector<std::string> environment;
+    std::vector<std::string> arguments;
+    int status;
+    std::string line;
+  };
+  const std::string noDisplay = "cannot open a display (is DISPLAY set?)";
+  const Case cases[] = {
+      {{}, {}, 1, noDisplay},
+      {{"QT_QPA_PLATFORM=xcb"}, {}, 1, noDisplay},
+      {{}, {"-platform", "xcb"}, 1, noDisplay},
+      {{"DISPLAY=:65000"}, {}, 1, "cannot open the display :65000"},
+      {{}, {"-display", ":65000"}, 1, "cannot open the display :65000"},
+      {{"QT_QPA_PLATFORM=wayland"}, {}, 1, "cannot open the display wayland-0"},
+      {{"QT_QPA_PLATFORM=wayland", "WAYLAND_DISPLAY=gone"}, {}, 1, "cannot open the display gone"},
+      {{"WAYLAND_DISPLAY=gone"}, {}, 1, "cannot open the display gone"},
+      {{"XDG_SESSION_TYPE=wayland"}, {}, 1, "cannot open the display wayland-0"},
+      {{"XDG_SESSION_TYPE=wayland", "WAYLAND_DISPLAY=gone"}, {}, 1, "cannot open the display gone"},
+      {{"QT_QPA_PLATFORM=wayland;xcb", "WAYLAND_DISPLAY=gone"},
+       {},
+       1,
+       "cannot open the display gone"},
+      {{"QT_QPA_PLATFORM=wayland;xcb", "WAYLAND_DISPLAY=gone", "DISPLAY=:65000"},
+       {},
+       1,
+       "cannot open the display gone or :65000"},
+      {{"QT_QPA_PLATFORM=xcb;wayland", "DISPLAY=:65000"},
+       {},
+       1,
+       "cannot open the display :65000 or wayland-0"},
+      // A locale that does not exist leaves the same C locale as none.
+      {{"LANG=xx_YY.UTF-8", "DISPLAY=:65000"}, {}, 1, "cannot open the display :65000"},
+      {{"LC_ALL=C", "DISPLAY=:65000"}, {}, 1, "cannot open the display :65000"},
+      {{"DISPLAY=:65000"},
+       {"--game-dir", missing},
+       2,
+       "The folder " + missing + " does not exist."},
+      {{"DISPLAY=:65000"},
+       {"--game-dir", empty.string()},
+       2,
+       "The folder " + empty.string() + " holds no saved game (save1.gam to save10.gam)."},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> command = {"/usr/bin/env", "-i", "PATH=/usr/bin:/bin",
+                                        "XDG_RUNTIME_DIR=" + runtime.string()};
+    command.insert(command.end(), c.environment.begin(), c.environment.end());
+    command.push_back(QUORVANE_PROGRAM);
+    command.insert(command.end(), c.arguments.begin(), c.arguments.end());
+    std::string named;
+    for (const std::string& word : command) named += " " + word;
+    const testing::ProcessResult r = testing::runProcess(command, dir.path());
+    EXPECT_EQ(r.exitStatus, c.status) << named << "\n" << r.err;
+    EXPECT_EQ(r.err, "quorvane: " + c.line + "\n") << named;
+    EXPECT_EQ(r.out, "") << named;
+  }
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -322,7 +322,7 @@ TEST(ApplicationIcon, IsTheImagesPixels) {
   char name[] = "quorvane_app_tests";
   char* argv[] = {name, nullptr};
   QApplication::setWindowIcon(QIcon());
-  const std::shared_ptr<void> platform = vcl::InitializePlatform(argc, argv);
+  const vcl::Platform platform = vcl::InitializePlatform(argc, argv);
   // Through a pixmap as the icon's image goes, whose premultiplied pixels round the
   // translucent edges.
   const QImage expected = QPixmap::fromImage(QImage(QStringLiteral(QUORVANE_ICON_IMAGE)))

@@ -5,6 +5,7 @@
 #include "vcl/forms.h"
 
 #include <fcntl.h>
+#include <langinfo.h>
 #include <unistd.h>
 
 #include <QAbstractEventDispatcher>
@@ -28,10 +29,12 @@
 #include <QWidget>
 #include <QWindow>
 #include <algorithm>
+#include <clocale>
 #include <cmath>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <utility>
@@ -145,42 +148,96 @@ void setApplicationIcon() {
 
 // While the toolkit starts: a display it cannot reach (X's or Wayland's) ends the program with
 // one line and exit status 1, where the toolkit would abort, advising to reinstall the program.
+// The toolkit may try several platforms in turn ("wayland;xcb", or Wayland first where the
+// session says it is one), each saying what it could not reach; the line names every display
+// that was named, in the order tried, and asks for DISPLAY where X was tried without one.
+struct UnreachableDisplays {
+  QStringList named;
+  bool xWithoutName = false;
+  bool any() const { return xWithoutName || !named.isEmpty(); }
+  void add(const QString& display) {
+    if (!named.contains(display)) named.append(display);
+  }
+  std::string line() const {
+    if (named.isEmpty()) return "cannot open a display (is DISPLAY set?)";
+    return "cannot open the display " + named.join(QStringLiteral(" or ")).toStdString();
+  }
+};
+
 QtMessageHandler toolkitMessages = nullptr;
 std::string startingProgram;
+UnreachableDisplays unreachable;
+
 void startupMessages(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  static QString unreachable;
   static const QString noConnection = QStringLiteral("could not connect to display");
   if (message.startsWith(noConnection)) {
-    unreachable = message.mid(noConnection.size()).trimmed();
+    const QString display = message.mid(noConnection.size()).trimmed();
+    if (display.isEmpty()) {
+      unreachable.xWithoutName = true;
+    } else {
+      unreachable.add(display);
+    }
     return;
   }
   // Wayland's words for it, which do not name the display: the one the toolkit tried.
   if (message.startsWith(QLatin1String("Failed to create wl_display"))) {
-    unreachable = qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0"));
+    unreachable.add(qEnvironmentVariable("WAYLAND_DISPLAY", QStringLiteral("wayland-0")));
     return;
   }
-  if (!unreachable.isEmpty()) {  // what follows is the toolkit giving up: only the one line
+  if (unreachable.any()) {  // what follows is the toolkit giving up: only the one line
     if (type != QtFatalMsg) return;
-    std::fprintf(stderr, "%s: cannot open the display %s\n", startingProgram.c_str(),
-                 unreachable.toLocal8Bit().constData());
+    std::fprintf(stderr, "%s: %s\n", startingProgram.c_str(), unreachable.line().c_str());
     std::fflush(stderr);
     std::_Exit(1);
   }
   toolkitMessages(type, context, message);
 }
 
+bool isUtf8(const char* codeset) {
+  return codeset != nullptr &&
+         (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+}
+
+// The toolkit reads the locale from the environment as it starts and, where the character type
+// that gives is not UTF-8, switches it to a UTF-8 one itself; Qt 6.8 says so in four lines on
+// standard error. Started without a locale (none set, as under env -i, or one that does not
+// exist), the character type is C's ASCII, and the toolkit would choose C.UTF-8: the program
+// chooses it first, in the environment the toolkit reads, so that the toolkit has nothing to say
+// and a failed start is the program's one line. A locale that is set and exists is left alone.
+void chooseUtf8CharacterType() {
+  const bool exists = std::setlocale(LC_ALL, "") != nullptr;
+  if (isUtf8(nl_langinfo(CODESET))) return;
+  const std::string characterType = std::setlocale(LC_CTYPE, nullptr);
+  if (exists && characterType != "C" && characterType != "POSIX") return;
+  if (std::setlocale(LC_CTYPE, "C.UTF-8") == nullptr) return;  // nothing better to choose
+  // LC_ALL overrides every other variable, and a locale that does not exist fails them all.
+  const char* all = std::getenv("LC_ALL");
+  ::setenv(exists && (all == nullptr || *all == '\0') ? "LC_CTYPE" : "LC_ALL", "C.UTF-8", 1);
+}
+
 }  // namespace
 
-std::shared_ptr<void> InitializePlatform(int& argc, char** argv) {
-  std::shared_ptr<QApplication> application;
+struct Platform::Toolkit {
+  Toolkit(int& argc, char** argv) : application(argc, argv) {}
+  QApplication application;
+};
+
+Platform::Platform(std::unique_ptr<Toolkit> toolkit) : toolkit_(std::move(toolkit)) {}
+Platform::Platform(Platform&&) noexcept = default;
+Platform& Platform::operator=(Platform&&) noexcept = default;
+Platform::~Platform() = default;
+
+Platform InitializePlatform(int& argc, char** argv) {
+  std::unique_ptr<Platform::Toolkit> toolkit;
   if (QCoreApplication::instance() == nullptr) {
     startingProgram = argc > 0 ? std::filesystem::path(argv[0]).filename().string() : "quorvane";
+    chooseUtf8CharacterType();
     toolkitMessages = qInstallMessageHandler(startupMessages);
-    application = std::make_shared<QApplication>(argc, argv);
+    toolkit = std::make_unique<Platform::Toolkit>(argc, argv);
     qInstallMessageHandler(toolkitMessages);
   }
   setApplicationIcon();
-  return application;
+  return Platform(std::move(toolkit));
 }
 
 std::optional<std::filesystem::path> SelectDirectory(const std::string& caption,

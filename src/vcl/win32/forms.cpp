@@ -27,13 +27,21 @@ using win32::wideOf;
 // ---------------------------------------------------------------------------------------------
 // Start-up
 
-std::shared_ptr<void> InitializePlatform(int&, char**) {
+// The system's controls need no application object: the toolkit part stays empty.
+struct Platform::Toolkit {};
+
+Platform::Platform(std::unique_ptr<Toolkit> toolkit) : toolkit_(std::move(toolkit)) {}
+Platform::Platform(Platform&&) noexcept = default;
+Platform& Platform::operator=(Platform&&) noexcept = default;
+Platform::~Platform() = default;
+
+Platform InitializePlatform(int&, char**) {
   // The manifest makes the program scale itself on every monitor; a program started without
   // it scales itself at least by the system's resolution, rather than being stretched.
   if (!IsProcessDPIAware()) SetProcessDPIAware();
   INITCOMMONCONTROLSEX classes{sizeof classes, ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS};
   InitCommonControlsEx(&classes);
-  return nullptr;
+  return Platform();
 }
 
 std::filesystem::path TApplication::ExeName() {

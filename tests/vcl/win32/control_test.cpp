@@ -192,6 +192,6 @@ TEST(Win32NativeWindows, AreMadeWhereTheyStandWithTheirParentsFontBeforeTheFormS
 
 int main(int argc, char** argv) {
   ::testing::InitGoogleTest(&argc, argv);
-  const std::shared_ptr<void> platform = quorvane::vcl::InitializePlatform(argc, argv);
+  const quorvane::vcl::Platform platform = quorvane::vcl::InitializePlatform(argc, argv);
   return RUN_ALL_TESTS();
 }
