@@ -15,6 +15,12 @@ QUORVANE_PACKAGES=(
   fonts-dejavu-extra
 )
 
+# How many jobs every build and test step runs side by side: CMAKE_BUILD_PARALLEL_LEVEL where it
+# is set, else the number of cores. Exported, so that every `cmake --build` of the scripts (and
+# of the builds they start) takes it too, rather than Ninja's own choice of the cores and two.
+QUORVANE_JOBS=${CMAKE_BUILD_PARALLEL_LEVEL:-$(nproc)}
+export CMAKE_BUILD_PARALLEL_LEVEL=$QUORVANE_JOBS
+
 # Runs a command, and all it starts, without the kernel's address randomization: the steps that
 # run Wine start their display through it. Debian's Wine has no preloader: its loader lies at a
 # fixed address and the kernel puts its heap anywhere up to 1 GiB above it, so about one start
@@ -49,7 +55,7 @@ QUORVANE_TEST_TIMEOUT=1500
 
 # quorvane_ctest BUILD_DIR: runs the build's tests side by side, each within the limit.
 quorvane_ctest() {
-  ctest --test-dir "$1" --output-on-failure -j "$(nproc)" --timeout "$QUORVANE_TEST_TIMEOUT"
+  ctest --test-dir "$1" --output-on-failure -j "$QUORVANE_JOBS" --timeout "$QUORVANE_TEST_TIMEOUT"
 }
 
 # quorvane_build BUILD_DIR [CMAKE_ARGS...]
@@ -57,5 +63,5 @@ quorvane_build() {
   local dir=$1
   shift
   cmake -S "$QUORVANE_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir"
+  cmake --build "$dir" --parallel "$QUORVANE_JOBS"
 }

@@ -35,7 +35,7 @@ export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
 # background: once, and waited for to the end, before the tests run side by side.
 /usr/lib/wine/wine64 "$build/bin/quorvane-cli.exe" --version
 /usr/lib/wine/wineserver64 -w
-ctest --test-dir "$build" --output-on-failure -j "$(nproc)"
+ctest --test-dir "$build" --output-on-failure -j "$QUORVANE_JOBS"
 
 # The Linux command line, built on its own for the comparison.
 host="$QUORVANE_ROOT/build/host"
