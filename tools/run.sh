@@ -17,10 +17,12 @@ game="$QUORVANE_ROOT/demo/game"
 mkdir -p "$game/quorvane"
 cp "$build/bin/tech.txt" "$build/bin/techfields.txt" "$game/quorvane/"
 
-if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
-  echo "No display to open the window on; run it on a virtual one: xvfb-run -a bash tools/run.sh" >&2
-  exit 1
-fi
 echo "Opening Quorvane on the demo game in $game (saves save1.gam to save10.gam)."
 cd "$game/quorvane" || exit
+# Without a display of its own (a server, a container, a fresh root), the window opens on a
+# virtual X display, the one xvfb-run starts and ends with it.
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+  echo "No display here: the window opens on a virtual one (Xvfb), where no one sees it; Ctrl+C ends it." >&2
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$build/bin/quorvane"
+fi
 exec "$build/bin/quorvane"
