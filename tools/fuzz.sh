@@ -21,7 +21,7 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(name_lists patch)
 sanitizers=${QUORVANE_FUZZ_SANITIZERS:-address,undefined}
 
-quorvane_install_packages clang libclang-rt-14-dev
+quorvane_install_packages clang libclang-rt-dev
 build="$QUORVANE_ROOT/build/fuzz-${sanitizers//,/-}"
 CC=clang CXX=clang++ quorvane_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_FUZZ=ON \
   -DQUORVANE_BUILD_GUI=OFF -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCHMARKS=OFF \
