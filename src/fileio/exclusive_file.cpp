@@ -181,7 +181,7 @@ void ExclusiveFile::replaceInPlace(std::span<const std::uint8_t> bytes) {
                                "this earlier journal could not be removed, and the patch must "
                                "write its own here; remove it to patch");
       }
-      if (e.ErrorCode() != kErrorAccessDenied) throw EInOutError(e.ErrorCode(), target_);
+      if (e.ErrorCode() != kErrorAccessDenied) throw EInOutError(e, target_);
     }
   }
   report_.writtenUnguarded = !journal;

@@ -294,6 +294,35 @@ TEST_P(DiskTest, AWriteInPlaceKilledHalfWayIsRolledBackAlsoAfterARemount) {
   }
 }
 
+// A disk that refuses the patch's write because it is full, or read-only (as the system leaves
+// a disk after an error), says so after the text, and the save stays as it was.
+TEST_P(DiskTest, AFullOrReadOnlyDiskSaysSo) {
+  MountedDisk disk(GetParam());
+  if (const std::string why = disk.make(); !why.empty()) GTEST_SKIP() << why;
+  const fs::path game = disk.mountPoint();
+  const fs::path save = game / "save1.gam";
+  const std::vector<std::string> patch{"patch", "--slot", "1", "--cash", "500"};
+  const Bytes original = makeSave(2, 2);
+  putSave(game, original);
+
+  // Every block taken: dd fails once the disk is full.
+  run({"dd", "if=/dev/zero", "of=" + (game / "filler").string(), "bs=64k"});
+  Ended ended = cli(game, patch);
+  EXPECT_EQ(ended.exitStatus, 1);
+  EXPECT_NE(ended.err.find("(the disk is full)\n"), std::string::npos) << ended.err;
+  EXPECT_EQ(readBytes(save), original);
+  fs::remove(game / "filler");
+
+  if (run({"mount", "-o", "remount,ro", game.string()}).exitStatus != 0) {
+    std::printf("%s: cannot be mounted again read-only\n", GetParam().name);
+    return;
+  }
+  ended = cli(game, patch);
+  EXPECT_EQ(ended.exitStatus, 1);
+  EXPECT_EQ(ended.err, "quorvane-cli: ../save1.gam: File access denied. (the disk is read-only)\n");
+  EXPECT_EQ(readBytes(save), original);
+}
+
 // A game that takes no lock writes its save in place at each step of a patch in turn. FAT keeps
 // a file's times to two seconds, so that most of these writes leave the times as the patch read
 // them and only the bytes tell. The game's write is never lost, but where the disk cannot swap
