@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <ctime>
 #include <functional>
 
 #include "support/save_file_fixture.h"
@@ -18,20 +19,17 @@ namespace quorvane::save {
 namespace {
 
 // A write in place cut short by a crash, as a child that dies half-way through the save leaves
-// it: `show` reads the old image from the journal, and the next patch puts it back first.
-TEST_F(SaveFileTest, WriteInPlaceCutShortIsPutBackFromItsJournal) {
-  const auto old = makeSave(1);
-  writeBytes(dir / "save1.gam", old);
-  fs::create_hard_link(dir / "save1.gam", dir / "other.gam");
+// it: players 1 and 2 of `next` written, player 3 still that of the save before. Returns the
+// save as the child left it.
+std::vector<std::uint8_t> cutShortWriteInPlace(const fs::path& path, SaveImage& image,
+                                               const std::vector<std::uint8_t>& next) {
   const int died = testing::runInChild([&] {
-    SaveFile save = SaveFile::openAndRead(dir / "save1.gam", *image);
+    SaveFile save = SaveFile::openAndRead(path, image);
     int writes = 0;
     fault::setHook([&](FileStep step) {
       // The journal's write is the first; at the save's own, write part of it and die.
       if (step == FileStep::Write && ++writes == 2) {
-        const int fd = ::open((dir / "save1.gam").c_str(), O_WRONLY);
-        const std::vector<std::uint8_t> next = makeSave(3);
-        // Up to player 3's record: players 1 and 2 new, player 3 still old.
+        const int fd = ::open(path.c_str(), O_WRONLY);
         const std::vector<std::uint8_t> half(next.begin(), next.begin() + cashOffset(3));
         if (::pwrite(fd, half.data(), half.size(), 0) != static_cast<ssize_t>(half.size()))
           return 0;
@@ -39,11 +37,26 @@ TEST_F(SaveFileTest, WriteInPlaceCutShortIsPutBackFromItsJournal) {
       }
       return 0;
     });
-    save.write(*imageOf(makeSave(3)));
+    save.write(*imageOf(next));
     return 0;
   });
-  ASSERT_EQ(died, 42);
-  ASSERT_NE(readBytes(dir / "save1.gam"), old);
+  EXPECT_EQ(died, 42);
+  return readBytes(path);
+}
+
+// Sets the file's modification time `seconds` from now, as a write at that moment leaves it.
+void stampFromNow(const fs::path& path, long seconds) {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  struct timespec times[2] = {{0, UTIME_OMIT}, {now.tv_sec + seconds, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
+TEST_F(SaveFileTest, WriteInPlaceCutShortIsPutBackFromItsJournal) {
+  const auto old = makeSave(1);
+  writeBytes(dir / "save1.gam", old);
+  fs::create_hard_link(dir / "save1.gam", dir / "other.gam");
+  ASSERT_NE(cutShortWriteInPlace(dir / "save1.gam", *image, makeSave(3)), old);
   const fs::path journal = dir / ".save1.gam.quorvane-journal";
   ASSERT_TRUE(fs::exists(journal));
 
@@ -55,6 +68,69 @@ TEST_F(SaveFileTest, WriteInPlaceCutShortIsPutBackFromItsJournal) {
   EXPECT_EQ(bytesOf(*image), old);
   EXPECT_EQ(readBytes(dir / "save1.gam"), old);
   EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"other.gam", "save1.gam"}));
+}
+
+// After a write in place was cut short, the game saves in place bytes each of which equals the
+// save's old or new one: what the journal would make of a torn write. The save's time tells the
+// game's write from the patch's own, whether the game's clock says later or (a copy that keeps
+// its times) long before: either is left as the game wrote it.
+TEST_F(SaveFileTest, AMixTheGameWroteSinceIsLeftAsItIs) {
+  const auto old = makeSave(1);
+  const auto next = makeSave(3);
+  // Player 1 of the new save, the rest the old one: not what the cut-short write left.
+  std::vector<std::uint8_t> game = old;
+  std::copy(next.begin(), next.begin() + cashOffset(2), game.begin());
+  const fs::path save = dir / "save1.gam";
+  const fs::path journal = dir / ".save1.gam.quorvane-journal";
+  const struct {
+    const char* name;
+    long stampedFromNow;
+  } cases[] = {
+      {"written a minute later", 60},
+      {"copied with a time of a day before", -86400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir / "other.gam");
+    writeBytes(save, old);
+    fs::create_hard_link(save, dir / "other.gam");
+    cutShortWriteInPlace(save, *image, next);
+    ASSERT_TRUE(fs::exists(journal));
+    const int fd = ::open(save.c_str(), O_WRONLY);
+    ASSERT_EQ(::pwrite(fd, game.data(), game.size(), 0), static_cast<ssize_t>(game.size()));
+    ::close(fd);
+    stampFromNow(save, c.stampedFromNow);
+
+    EXPECT_FALSE(readSaveReadOnly(save, *image).fromJournal);
+    EXPECT_EQ(bytesOf(*image), game);
+    readSave(save, *image);
+    EXPECT_EQ(readBytes(save), game);
+    EXPECT_EQ(bytesOf(*image), game);
+    EXPECT_FALSE(fs::exists(journal));
+  }
+}
+
+// A journal an older build left has no times of its writes: it is still proved by the bytes
+// alone, as that build proved it, so that a save it left torn is put back after an upgrade.
+TEST_F(SaveFileTest, AJournalOfAnOlderBuildIsStillProvedByItsBytes) {
+  const auto old = makeSave(1);
+  const fs::path save = dir / "save1.gam";
+  const fs::path journal = dir / ".save1.gam.quorvane-journal";
+  writeBytes(save, old);
+  fs::create_hard_link(save, dir / "other.gam");
+  cutShortWriteInPlace(save, *image, makeSave(3));
+  // The older layout: the same 40-byte header under magic ...02, the images right after it,
+  // without the 40 bytes of times between them.
+  std::vector<std::uint8_t> bytes = readBytes(journal);
+  ASSERT_EQ(std::string(bytes.begin(), bytes.begin() + 8), "QVJRNL03");
+  bytes[7] = '2';
+  bytes.erase(bytes.begin() + 40, bytes.begin() + 80);
+  writeBytes(journal, bytes);
+  stampFromNow(save, 60);
+
+  readSave(save, *image);
+  EXPECT_EQ(readBytes(save), old);
+  EXPECT_FALSE(fs::exists(journal));
 }
 
 // Journals that must not be used: one cut short before the save was touched, one of this save
