@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <functional>
 
@@ -108,6 +109,59 @@ TEST_F(SaveFileTest, AMixTheGameWroteSinceIsLeftAsItIs) {
     EXPECT_EQ(bytesOf(*image), game);
     EXPECT_FALSE(fs::exists(journal));
   }
+}
+
+// A rollback a day after the patch it undoes, itself cut short in its write: its own write's
+// time lies far past the patch's, and the next open still puts the old save back, as the
+// rollback first made the journal allow for its own writes.
+TEST_F(SaveFileTest, ARollbackCutShortIsStillRolledBack) {
+  const auto old = makeSave(1);
+  const fs::path save = dir / "save1.gam";
+  const fs::path journal = dir / ".save1.gam.quorvane-journal";
+  writeBytes(save, old);
+  fs::create_hard_link(save, dir / "other.gam");
+  cutShortWriteInPlace(save, *image, makeSave(3));
+  // As a day ago: the four times of the journal (after its 40-byte header, with a checksum of
+  // their own over them and the header's checksum) and the save's.
+  constexpr std::int64_t kDay = 86'400'000'000'000;
+  std::vector<std::uint8_t> bytes = readBytes(journal);
+  std::int64_t times[4];
+  std::memcpy(times, bytes.data() + 40, sizeof times);
+  for (std::int64_t& t : times) t -= kDay;
+  std::memcpy(bytes.data() + 40, times, sizeof times);
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (std::size_t i : {40, 48, 56, 64, 32}) {
+    for (std::size_t b = i; b < i + 8; ++b) hash = (hash ^ bytes[b]) * 0x100000001b3ull;
+  }
+  std::memcpy(bytes.data() + 72, &hash, sizeof hash);
+  writeBytes(journal, bytes);
+  struct stat st {};
+  ASSERT_EQ(::stat(save.c_str(), &st), 0);
+  const struct timespec dayBefore[2] = {{0, UTIME_OMIT},
+                                        {st.st_mtim.tv_sec - 86'400, st.st_mtim.tv_nsec}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, save.c_str(), dayBefore, 0), 0);
+
+  const int died = testing::runInChild([&] {
+    int writes = 0;
+    fault::setHook([&](FileStep step) {
+      // The journal's times are the first write; at the save's own, put half of it back and die.
+      if (step == FileStep::Write && ++writes == 2) {
+        const int fd = ::open(save.c_str(), O_WRONLY);
+        if (::pwrite(fd, old.data(), cashOffset(2), 0) != static_cast<ssize_t>(cashOffset(2)))
+          return 0;
+        ::_exit(42);
+      }
+      return 0;
+    });
+    readSave(save, *image);
+    return 0;
+  });
+  ASSERT_EQ(died, 42);
+  ASSERT_NE(readBytes(save), old);
+
+  readSave(save, *image);
+  EXPECT_EQ(readBytes(save), old);
+  EXPECT_FALSE(fs::exists(journal));
 }
 
 // A journal an older build left has no times of its writes: it is still proved by the bytes
