@@ -19,6 +19,21 @@ namespace fs = std::filesystem;
 namespace quorvane::save {
 namespace {
 
+// Makes the second file write of this process (the first is the journal's) write the first
+// `count` bytes of `bytes` over the file at `path` itself and end the process with 42, as a
+// crash in the middle of that write leaves the file.
+void dieHalfWayThroughTheSecondWrite(const fs::path& path, const std::vector<std::uint8_t>& bytes,
+                                     std::size_t count) {
+  fault::setHook([&path, &bytes, count, writes = 0](FileStep step) mutable {
+    if (step == FileStep::Write && ++writes == 2) {
+      const int fd = ::open(path.c_str(), O_WRONLY);
+      if (::pwrite(fd, bytes.data(), count, 0) != static_cast<ssize_t>(count)) return 0;
+      ::_exit(42);
+    }
+    return 0;
+  });
+}
+
 // A write in place cut short by a crash, as a child that dies half-way through the save leaves
 // it: players 1 and 2 of `next` written, player 3 still that of the save before. Returns the
 // save as the child left it.
@@ -26,18 +41,7 @@ std::vector<std::uint8_t> cutShortWriteInPlace(const fs::path& path, SaveImage& 
                                                const std::vector<std::uint8_t>& next) {
   const int died = testing::runInChild([&] {
     SaveFile save = SaveFile::openAndRead(path, image);
-    int writes = 0;
-    fault::setHook([&](FileStep step) {
-      // The journal's write is the first; at the save's own, write part of it and die.
-      if (step == FileStep::Write && ++writes == 2) {
-        const int fd = ::open(path.c_str(), O_WRONLY);
-        const std::vector<std::uint8_t> half(next.begin(), next.begin() + cashOffset(3));
-        if (::pwrite(fd, half.data(), half.size(), 0) != static_cast<ssize_t>(half.size()))
-          return 0;
-        ::_exit(42);
-      }
-      return 0;
-    });
+    dieHalfWayThroughTheSecondWrite(path, next, cashOffset(3));
     save.write(*imageOf(next));
     return 0;
   });
@@ -111,16 +115,24 @@ TEST_F(SaveFileTest, AMixTheGameWroteSinceIsLeftAsItIs) {
   }
 }
 
+// A save with a second name, so that it is written in place, left torn by a write of another
+// save over it cut short, with the journal of that write beside it.
+class TornSaveTest : public SaveFileTest {
+ protected:
+  void SetUp() override {
+    writeBytes(save, old);
+    fs::create_hard_link(save, dir / "other.gam");
+    cutShortWriteInPlace(save, *image, makeSave(3));
+  }
+  const std::vector<std::uint8_t> old = makeSave(1);
+  const fs::path save = dir / "save1.gam";
+  const fs::path journal = dir / ".save1.gam.quorvane-journal";
+};
+
 // A rollback a day after the patch it undoes, itself cut short in its write: its own write's
 // time lies far past the patch's, and the next open still puts the old save back, as the
 // rollback first made the journal allow for its own writes.
-TEST_F(SaveFileTest, ARollbackCutShortIsStillRolledBack) {
-  const auto old = makeSave(1);
-  const fs::path save = dir / "save1.gam";
-  const fs::path journal = dir / ".save1.gam.quorvane-journal";
-  writeBytes(save, old);
-  fs::create_hard_link(save, dir / "other.gam");
-  cutShortWriteInPlace(save, *image, makeSave(3));
+TEST_F(TornSaveTest, ARollbackCutShortIsStillRolledBack) {
   // As a day ago: the four times of the journal (after its 40-byte header, with a checksum of
   // their own over them and the header's checksum) and the save's.
   constexpr std::int64_t kDay = 86'400'000'000'000;
@@ -141,18 +153,9 @@ TEST_F(SaveFileTest, ARollbackCutShortIsStillRolledBack) {
                                         {st.st_mtim.tv_sec - 86'400, st.st_mtim.tv_nsec}};
   ASSERT_EQ(::utimensat(AT_FDCWD, save.c_str(), dayBefore, 0), 0);
 
+  // The rollback rewrites the journal's times first, then puts half of the old save back.
   const int died = testing::runInChild([&] {
-    int writes = 0;
-    fault::setHook([&](FileStep step) {
-      // The journal's times are the first write; at the save's own, put half of it back and die.
-      if (step == FileStep::Write && ++writes == 2) {
-        const int fd = ::open(save.c_str(), O_WRONLY);
-        if (::pwrite(fd, old.data(), cashOffset(2), 0) != static_cast<ssize_t>(cashOffset(2)))
-          return 0;
-        ::_exit(42);
-      }
-      return 0;
-    });
+    dieHalfWayThroughTheSecondWrite(save, old, cashOffset(2));
     readSave(save, *image);
     return 0;
   });
@@ -166,13 +169,7 @@ TEST_F(SaveFileTest, ARollbackCutShortIsStillRolledBack) {
 
 // A journal an older build left has no times of its writes: it is still proved by the bytes
 // alone, as that build proved it, so that a save it left torn is put back after an upgrade.
-TEST_F(SaveFileTest, AJournalOfAnOlderBuildIsStillProvedByItsBytes) {
-  const auto old = makeSave(1);
-  const fs::path save = dir / "save1.gam";
-  const fs::path journal = dir / ".save1.gam.quorvane-journal";
-  writeBytes(save, old);
-  fs::create_hard_link(save, dir / "other.gam");
-  cutShortWriteInPlace(save, *image, makeSave(3));
+TEST_F(TornSaveTest, AJournalOfAnOlderBuildIsStillProvedByItsBytes) {
   // The older layout: the same 40-byte header under magic ...02, the images right after it,
   // without the 40 bytes of times between them.
   std::vector<std::uint8_t> bytes = readBytes(journal);
