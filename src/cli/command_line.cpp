@@ -92,7 +92,8 @@ int runCommand(cli::Command& command, std::span<const std::string> words) {
     // A code the text gives only as its number gets a few words on what it means; a failure
     // with words of its own needs none.
     const bool ownWords = io && e.what() != fileio::ioErrorText(io->ErrorCode());
-    const std::string reason = !io || ownWords ? ""
+    const std::string reason = !io || ownWords         ? ""
+                               : !io->Reason().empty() ? io->Reason()
                                : io->ErrorCode() == fileio::kErrorPathNotFound && !file.empty()
                                    ? missingFolderOn(file)
                                    : fileio::ioErrorReason(io->ErrorCode());

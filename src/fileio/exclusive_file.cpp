@@ -80,8 +80,7 @@ void ExclusiveFile::settleJournal() {
       }
       return;
     case Journal::State::CutShort:
-      file_.writeAt(found.old.data(), found.old.size(), 0);
-      file_.syncToDisk();
+      Journal::rollBack(found, file_);
       // The file holds its old bytes again, so that the journal holds nothing to undo; one that
       // could be neither removed nor emptied is the user's to remove.
       switch (Journal::discardFound(found.path)) {
@@ -181,7 +180,7 @@ void ExclusiveFile::replaceInPlace(std::span<const std::uint8_t> bytes) {
                                "this earlier journal could not be removed, and the patch must "
                                "write its own here; remove it to patch");
       }
-      if (e.ErrorCode() != kErrorAccessDenied) throw EInOutError(e.ErrorCode(), target_);
+      if (e.ErrorCode() != kErrorAccessDenied) throw EInOutError(e, target_);
     }
   }
   report_.writtenUnguarded = !journal;
@@ -196,6 +195,7 @@ void ExclusiveFile::replaceInPlace(std::span<const std::uint8_t> bytes) {
     interrupt::PendingRestore restore(file_, old.data(), old.size());
     try {
       file_.writeAt(bytes.data(), bytes.size(), 0);
+      if (journal) journal->stampNew(file_);
       // A write by anyone but root clears the set-id bits; they are set again where we may.
       report_.setIdBitsLost = !backend::restorePermissions(file_, permissions);
       file_.syncToDisk();
@@ -204,6 +204,7 @@ void ExclusiveFile::replaceInPlace(std::span<const std::uint8_t> bytes) {
       bool restored = false;
       try {
         file_.writeAt(old.data(), old.size(), 0);
+        if (journal) journal->stampOld(file_);
         file_.syncToDisk();
         restored = true;
       } catch (const EInOutError&) {

@@ -32,6 +32,8 @@ std::string ioErrorReason(int code) {
       return "not enough memory";
     case 17:
       return "the file is on another device";
+    case 19:  // ERROR_WRITE_PROTECT, as Windows tells a read-only disk
+      return "the disk is read-only";
     case 21:
       return "the device is not ready";
     case 25:

@@ -31,7 +31,8 @@ std::string ioErrorText(int code);
 std::string ioErrorReason(int code);
 
 // Throws EInOutError for `err`, an OS error number (errno on POSIX, GetLastError() on Windows),
-// met while working on `path`.
+// met while working on `path`; a refusal by a disk that is read-only or full carries that
+// reason, since the code alone would tell the user only that access was denied.
 [[noreturn]] void throwOsError(int err, const std::filesystem::path& path);
 
 // The I/O error code of an OS error: on Windows the error number itself; on POSIX the Windows
@@ -46,8 +47,18 @@ class EInOutError : public Exception {
  public:
   explicit EInOutError(int code, std::filesystem::path path = {})
       : Exception(ioErrorText(code)), code_(code), path_(std::move(path)) {}
+  // The same failure told of another file (the save, for a step on a file of its own), its
+  // reason kept.
+  EInOutError(const EInOutError& failure, std::filesystem::path path)
+      : EInOutError(failure.code_, std::move(path)) {
+    reason_ = failure.reason_;
+  }
   int ErrorCode() const noexcept { return code_; }
   const std::filesystem::path& Path() const noexcept { return path_; }
+  // What the disk said of the failure where the code does not say it ("the disk is
+  // read-only", "the disk is full" for a refusal); empty otherwise.
+  const std::string& Reason() const noexcept { return reason_; }
+  void setReason(std::string reason) { reason_ = std::move(reason); }
 
  protected:
   // A failure whose code alone would not tell the user what to do.
@@ -57,6 +68,7 @@ class EInOutError : public Exception {
  private:
   int code_;
   std::filesystem::path path_;
+  std::string reason_;
 };
 
 // Something stands at the name of a file's rollback journal that the tool will not use or could

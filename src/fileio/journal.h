@@ -17,8 +17,9 @@ namespace quorvane::fileio {
 // were and as they are meant to become, kept beside the file from before its first byte changes
 // until the new bytes are on disk. It is a promise about one file in one state: an open that
 // finds it puts the old bytes back only while the file holds a mix of the two, which is what a
-// write cut short leaves; a file that holds anything else has been written since, and the
-// journal is dropped without touching it. Internal to fileio/.
+// write cut short leaves, and while the file's modification time is one the journal's own
+// writes can have left; a file that holds anything else, or was stamped by a later write, has
+// been written since, and the journal is dropped without touching it. Internal to fileio/.
 class Journal {
  public:
   // Writes the journal of the open file `file` (at `target`) about to change from `old` to
@@ -31,6 +32,13 @@ class Journal {
 
   Journal(Journal&&) = default;
   Journal& operator=(Journal&&) = default;
+
+  // Stamps the file, after a write of its new or (undoing it) its old bytes, with the time the
+  // journal recorded for it, so that a later write by anyone else tells by its own time. Where
+  // the system lets only the file's owner set a time, the write's own stays, which lies in the
+  // span the journal allows for its writes unless the patch stalled.
+  void stampNew(File& file) noexcept;
+  void stampOld(File& file) noexcept;
 
   // How a journal went away.
   enum class Discarded { Removed, Emptied, Left };
@@ -51,12 +59,19 @@ class Journal {
   struct Found {
     State state = State::None;
     std::filesystem::path path;
-    std::string what;               // for Foreign: what stands there ("symbolic link", ...)
-    std::vector<std::uint8_t> old;  // for CutShort: the file's first bytes as they were
+    std::string what;                 // for Foreign: what stands there ("symbolic link", ...)
+    std::vector<std::uint8_t> old;    // for CutShort: the file's first bytes as they were
+    std::int64_t modifiedBefore = 0;  // for CutShort: the file's time as it was, where known
+    bool timed = false;               // the journal records the times of its writes
   };
   // Judges the journal of the first `size` bytes of `file` (at `target`). Memory for the bytes
   // is taken only where a journal is there, which is seldom.
   static Found find(const std::filesystem::path& target, File& file, std::size_t size);
+
+  // Puts the old bytes of a journal found CutShort back into `file`, with the time the file had
+  // before, and flushes them. The journal first extends the span of its own writes' times to
+  // this one, so that a rollback cut short in its turn is still rolled back.
+  static void rollBack(const Found& found, File& file);
 
   // Removes a journal that holds nothing to undo, or empties it where it cannot be removed;
   // `folderFlushed` as for discard().
@@ -67,6 +82,8 @@ class Journal {
   Journal(std::filesystem::path path, File file) : path_(std::move(path)), file_(std::move(file)) {}
   std::filesystem::path path_;
   File file_;
+  std::int64_t modifiedBefore_ = 0;
+  std::int64_t stamp_ = 0;
   std::unique_ptr<interrupt::PendingRemoval> removal_;
 };
 

@@ -190,6 +190,20 @@ SaveFile::Report restoreBackup(int slot, SaveImage& image, const std::filesystem
   if (file.readAt(image.data(), image.size(), 0) < image.size()) {
     throw fileio::EInOutError(fileio::kErrorReadBeyondEnd, backup);
   }
+  // What patch --backup keeps is a save image and no more, and its players lie within it; a
+  // file that is not (a disk image, a sparse file of gigabytes) is refused before the save
+  // is touched.
+  const auto refuseBackup = [&](const std::string& why) {
+    throw fileio::ENotTrusted(backup, "this backup " + why + "; the save is left as it is");
+  };
+  if (const std::uint64_t size = file.size(); size != image.size()) {
+    refuseBackup("is " + std::to_string(size) + " bytes long, not the " +
+                 std::to_string(image.size()) + " of a save");
+  }
+  if (const int count = playerCount(image); count > kMaxPlayers) {
+    refuseBackup("names " + std::to_string(count) + " players, more than the " +
+                 std::to_string(kMaxPlayers) + " a save holds");
+  }
   const auto refuseUntrusted = [&](fileio::File* save) {
     const std::string why = fileio::whyNotTrusted(file, save);
     if (!why.empty()) {

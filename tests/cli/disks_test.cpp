@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <ctime>
 #include <optional>
 #include <ostream>
 
@@ -292,6 +293,95 @@ TEST_P(DiskTest, AWriteInPlaceKilledHalfWayIsRolledBackAlsoAfterARemount) {
                 remount ? "mounted again" : "same mount", torn);
     EXPECT_GT(torn, 0);
   }
+}
+
+// A write in place killed half-way, then the game saving in place a minute later bytes each of
+// which equals the old or the new save, as the torn write's do: the disk keeps the game's
+// time across a remount, and the next patch leaves the game's save as it is, with a warning.
+TEST_P(DiskTest, AGameWriteAfterAPatchKilledHalfWayIsNotRolledBack) {
+  if (!GetParam().hardLinks)
+    GTEST_SKIP() << "no hard links: a save there is never written in place";
+  MountedDisk disk(GetParam());
+  if (const std::string why = disk.make(); !why.empty()) GTEST_SKIP() << why;
+  const fs::path game = disk.mountPoint();
+  const fs::path save = game / "save1.gam";
+  const Bytes original = makeSave(27, 1);
+  const std::vector<std::string> patch{"patch", "--slot", "1", "--preset", "maxed-out"};
+  const std::vector<std::string> next{"patch", "--slot", "1", "--no-tech"};
+  putSave(game, original);
+  ASSERT_EQ(cli(game, patch).exitStatus, 0);
+  const Bytes patched = readBytes(save);
+  Bytes torn;
+  for (long step = 1; torn.empty(); ++step) {
+    SCOPED_TRACE("step " + std::to_string(step));
+    ASSERT_LT(step, 500);
+    fs::remove(game / "other.gam");
+    writeBytes(save, original);
+    fs::create_hard_link(save, game / "other.gam");
+    const Child child = spawnCli(patch, game / "tool", stoppingAt(step, true));
+    ASSERT_TRUE(waitUntilStopped(child)) << "the patch ended without ever tearing the save";
+    ::kill(child.pid, SIGKILL);
+    reap(child);
+    const Bytes now = readBytes(save);
+    if (now != original && now != patched) torn = now;
+  }
+  ASSERT_TRUE(fs::exists(game / ".save1.gam.quorvane-journal"));
+  // Where the torn save holds an old byte the game's holds the new one, and the other way.
+  Bytes games = torn;
+  for (std::size_t i = 0; i < games.size(); ++i) {
+    if (original[i] != patched[i]) games[i] = torn[i] == original[i] ? patched[i] : original[i];
+  }
+  {
+    const int fd = ::open(save.c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, games.data(), games.size(), 0), static_cast<ssize_t>(games.size()));
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    const struct timespec times[2] = {{0, UTIME_OMIT}, {now.tv_sec + 60, 0}};
+    ASSERT_EQ(::futimens(fd, times), 0);
+    ::close(fd);
+  }
+  ASSERT_EQ(disk.remount(), "");
+
+  // What the next patch makes of the game's save, worked out on a save of its own.
+  fs::create_directories(game / "apart" / "tool");
+  writeBytes(game / "apart" / "save1.gam", games);
+  ASSERT_EQ(cli(game / "apart", next).exitStatus, 0);
+  const Ended ended = cli(game, next);
+  EXPECT_EQ(ended.exitStatus, 0) << ended.err;
+  EXPECT_NE(ended.err.find("no longer matches the save"), std::string::npos) << ended.err;
+  EXPECT_EQ(readBytes(save), readBytes(game / "apart" / "save1.gam"));
+  EXPECT_EQ(readBytes(game / "other.gam"), readBytes(save));
+  EXPECT_FALSE(fs::exists(game / ".save1.gam.quorvane-journal"));
+}
+
+// A disk that refuses the patch's write because it is full, or read-only (as the system leaves
+// a disk after an error), says so after the text, and the save stays as it was.
+TEST_P(DiskTest, AFullOrReadOnlyDiskSaysSo) {
+  MountedDisk disk(GetParam());
+  if (const std::string why = disk.make(); !why.empty()) GTEST_SKIP() << why;
+  const fs::path game = disk.mountPoint();
+  const fs::path save = game / "save1.gam";
+  const std::vector<std::string> patch{"patch", "--slot", "1", "--cash", "500"};
+  const Bytes original = makeSave(2, 2);
+  putSave(game, original);
+
+  // Every block taken: dd fails once the disk is full.
+  run({"dd", "if=/dev/zero", "of=" + (game / "filler").string(), "bs=64k"});
+  Ended ended = cli(game, patch);
+  EXPECT_EQ(ended.exitStatus, 1);
+  EXPECT_NE(ended.err.find("(the disk is full)\n"), std::string::npos) << ended.err;
+  EXPECT_EQ(readBytes(save), original);
+  fs::remove(game / "filler");
+
+  if (run({"mount", "-o", "remount,ro", game.string()}).exitStatus != 0) {
+    std::printf("%s: cannot be mounted again read-only\n", GetParam().name);
+    return;
+  }
+  ended = cli(game, patch);
+  EXPECT_EQ(ended.exitStatus, 1);
+  EXPECT_EQ(ended.err, "quorvane-cli: ../save1.gam: File access denied. (the disk is read-only)\n");
+  EXPECT_EQ(readBytes(save), original);
 }
 
 // A game that takes no lock writes its save in place at each step of a patch in turn. FAT keeps

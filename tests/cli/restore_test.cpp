@@ -100,22 +100,38 @@ TEST_F(RestoreTest, AFailedBackupLeavesTheSaveUntouched) {
   EXPECT_FALSE(fs::exists(game / "save1.gam.bak"));
 }
 
-// A backup that is missing, no regular file or shorter than a save is refused, naming it, and
-// the save stays as it is; so is a slot whose save is missing.
+// A backup that is missing, no regular file, shorter or longer than a save (10 GB of zeros in
+// a sparse file) or naming more players than a save holds is refused, naming it, and the save
+// stays as it is; so is a slot whose save is missing, and one made again from such a backup.
 TEST_F(RestoreTest, WhatIsNoBackupIsRefusedAndChangesNothing) {
   const Bytes save = makeSave(2, 2);
-  writeBytes(game / "save1.gam", save);
-  writeBytes(game / "save2.gam", save);
+  for (const char* name : {"save1.gam", "save2.gam", "save3.gam", "save4.gam", "save5.gam"}) {
+    writeBytes(game / name, save);
+  }
   writeBytes(game / "save2.gam.bak", Bytes(save::kSaveImageSize - 1, 7));
-  writeBytes(game / "save3.gam", save);
   fs::create_directory(game / "save3.gam.bak");
+  for (const char* name : {"save4.gam.bak", "save6.gam.bak"}) {  // save6.gam is gone
+    writeBytes(game / name, Bytes{});
+    fs::resize_file(game / name, 10'000'000'000);
+  }
+  Bytes crowded = save;
+  crowded[save::kPlayerCountOffset] = 200;
+  writeBytes(game / "save5.gam.bak", crowded);
+  const std::string longer =
+      ": this backup is 10000000000 bytes long, not the 208000 of a save; the save is left as it "
+      "is.\n";
   const struct {
     const char* slot;
-    const char* err;
+    std::string err;
   } cases[] = {
       {"1", "quorvane-cli: ../save1.gam.bak: File not found.\n"},
       {"2", "quorvane-cli: ../save2.gam.bak: Read beyond end of file.\n"},
       {"3", "quorvane-cli: ../save3.gam.bak: File access denied.\n"},
+      {"4", "quorvane-cli: ../save4.gam.bak" + longer},
+      {"5",
+       "quorvane-cli: ../save5.gam.bak: this backup names 200 players, more than the 27 a save "
+       "holds; the save is left as it is.\n"},
+      {"6", "quorvane-cli: ../save6.gam.bak" + longer},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.slot);
@@ -123,9 +139,10 @@ TEST_F(RestoreTest, WhatIsNoBackupIsRefusedAndChangesNothing) {
     EXPECT_EQ(r.exitStatus, 1);
     EXPECT_EQ(r.err, c.err);
   }
-  for (const char* name : {"save1.gam", "save2.gam", "save3.gam"}) {
+  for (const char* name : {"save1.gam", "save2.gam", "save3.gam", "save4.gam", "save5.gam"}) {
     EXPECT_EQ(readBytes(game / name), save) << name;
   }
+  EXPECT_FALSE(fs::exists(game / "save6.gam"));
 }
 
 // A save of an old game in upper case gets its backup under its own name, and restore finds it.

@@ -56,6 +56,23 @@ TEST(IoError, OsErrorsMapToTheWindowsNumberOfTheSameSituation) {
   }
 }
 
+// A refusal names the disk as its reason only where the disk is read-only or full: a plain
+// "denied" on a disk that takes writes (a mode, another user's file) gets no such words.
+TEST(IoError, ARefusalCarriesTheDisksReasonOnlyWhereTheDiskGivesOne) {
+  testing::TempDir dir;
+  const struct {
+    int err;
+    const char* reason;
+  } cases[] = {{EROFS, "the disk is read-only"}, {EACCES, ""}, {EPERM, ""}, {ENOSPC, ""}};
+  for (const auto& c : cases) {
+    try {
+      throwOsError(c.err, dir / "save1.gam");
+    } catch (const EInOutError& e) {
+      EXPECT_EQ(e.Reason(), c.reason) << std::strerror(c.err);
+    }
+  }
+}
+
 TEST(IoError, NoOtherErrnoLandsOnACodeOfItsOwnByAccident) {
   const std::set<int> meantForTwoToFive = {ENOENT, ENOTDIR, EMFILE, ENFILE,
                                            EACCES, EPERM,   EROFS,  EISDIR};

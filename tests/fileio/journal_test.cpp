@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <ctime>
 #include <functional>
 
 #include "support/save_file_fixture.h"
@@ -17,33 +19,49 @@ namespace fs = std::filesystem;
 namespace quorvane::save {
 namespace {
 
+// Makes the second file write of this process (the first is the journal's) write the first
+// `count` bytes of `bytes` over the file at `path` itself and end the process with 42, as a
+// crash in the middle of that write leaves the file.
+void dieHalfWayThroughTheSecondWrite(const fs::path& path, const std::vector<std::uint8_t>& bytes,
+                                     std::size_t count) {
+  fault::setHook([&path, &bytes, count, writes = 0](FileStep step) mutable {
+    if (step == FileStep::Write && ++writes == 2) {
+      const int fd = ::open(path.c_str(), O_WRONLY);
+      if (::pwrite(fd, bytes.data(), count, 0) != static_cast<ssize_t>(count)) return 0;
+      ::_exit(42);
+    }
+    return 0;
+  });
+}
+
 // A write in place cut short by a crash, as a child that dies half-way through the save leaves
-// it: `show` reads the old image from the journal, and the next patch puts it back first.
+// it: players 1 and 2 of `next` written, player 3 still that of the save before. Returns the
+// save as the child left it.
+std::vector<std::uint8_t> cutShortWriteInPlace(const fs::path& path, SaveImage& image,
+                                               const std::vector<std::uint8_t>& next) {
+  const int died = testing::runInChild([&] {
+    SaveFile save = SaveFile::openAndRead(path, image);
+    dieHalfWayThroughTheSecondWrite(path, next, cashOffset(3));
+    save.write(*imageOf(next));
+    return 0;
+  });
+  EXPECT_EQ(died, 42);
+  return readBytes(path);
+}
+
+// Sets the file's modification time `seconds` from now, as a write at that moment leaves it.
+void stampFromNow(const fs::path& path, long seconds) {
+  struct timespec now {};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  struct timespec times[2] = {{0, UTIME_OMIT}, {now.tv_sec + seconds, 0}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+}
+
 TEST_F(SaveFileTest, WriteInPlaceCutShortIsPutBackFromItsJournal) {
   const auto old = makeSave(1);
   writeBytes(dir / "save1.gam", old);
   fs::create_hard_link(dir / "save1.gam", dir / "other.gam");
-  const int died = testing::runInChild([&] {
-    SaveFile save = SaveFile::openAndRead(dir / "save1.gam", *image);
-    int writes = 0;
-    fault::setHook([&](FileStep step) {
-      // The journal's write is the first; at the save's own, write part of it and die.
-      if (step == FileStep::Write && ++writes == 2) {
-        const int fd = ::open((dir / "save1.gam").c_str(), O_WRONLY);
-        const std::vector<std::uint8_t> next = makeSave(3);
-        // Up to player 3's record: players 1 and 2 new, player 3 still old.
-        const std::vector<std::uint8_t> half(next.begin(), next.begin() + cashOffset(3));
-        if (::pwrite(fd, half.data(), half.size(), 0) != static_cast<ssize_t>(half.size()))
-          return 0;
-        ::_exit(42);
-      }
-      return 0;
-    });
-    save.write(*imageOf(makeSave(3)));
-    return 0;
-  });
-  ASSERT_EQ(died, 42);
-  ASSERT_NE(readBytes(dir / "save1.gam"), old);
+  ASSERT_NE(cutShortWriteInPlace(dir / "save1.gam", *image, makeSave(3)), old);
   const fs::path journal = dir / ".save1.gam.quorvane-journal";
   ASSERT_TRUE(fs::exists(journal));
 
@@ -55,6 +73,115 @@ TEST_F(SaveFileTest, WriteInPlaceCutShortIsPutBackFromItsJournal) {
   EXPECT_EQ(bytesOf(*image), old);
   EXPECT_EQ(readBytes(dir / "save1.gam"), old);
   EXPECT_EQ(folderEntries(dir.path()), (std::vector<std::string>{"other.gam", "save1.gam"}));
+}
+
+// After a write in place was cut short, the game saves in place bytes each of which equals the
+// save's old or new one: what the journal would make of a torn write. The save's time tells the
+// game's write from the patch's own, whether the game's clock says later or (a copy that keeps
+// its times) long before: either is left as the game wrote it.
+TEST_F(SaveFileTest, AMixTheGameWroteSinceIsLeftAsItIs) {
+  const auto old = makeSave(1);
+  const auto next = makeSave(3);
+  // Player 1 of the new save, the rest the old one: not what the cut-short write left.
+  std::vector<std::uint8_t> game = old;
+  std::copy(next.begin(), next.begin() + cashOffset(2), game.begin());
+  const fs::path save = dir / "save1.gam";
+  const fs::path journal = dir / ".save1.gam.quorvane-journal";
+  const struct {
+    const char* name;
+    long stampedFromNow;
+  } cases[] = {
+      {"written a minute later", 60},
+      {"copied with a time of a day before", -86400},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    fs::remove(dir / "other.gam");
+    writeBytes(save, old);
+    fs::create_hard_link(save, dir / "other.gam");
+    cutShortWriteInPlace(save, *image, next);
+    ASSERT_TRUE(fs::exists(journal));
+    const int fd = ::open(save.c_str(), O_WRONLY);
+    ASSERT_EQ(::pwrite(fd, game.data(), game.size(), 0), static_cast<ssize_t>(game.size()));
+    ::close(fd);
+    stampFromNow(save, c.stampedFromNow);
+
+    EXPECT_FALSE(readSaveReadOnly(save, *image).fromJournal);
+    EXPECT_EQ(bytesOf(*image), game);
+    readSave(save, *image);
+    EXPECT_EQ(readBytes(save), game);
+    EXPECT_EQ(bytesOf(*image), game);
+    EXPECT_FALSE(fs::exists(journal));
+  }
+}
+
+// A save with a second name, so that it is written in place, left torn by a write of another
+// save over it cut short, with the journal of that write beside it.
+class TornSaveTest : public SaveFileTest {
+ protected:
+  void SetUp() override {
+    writeBytes(save, old);
+    fs::create_hard_link(save, dir / "other.gam");
+    cutShortWriteInPlace(save, *image, makeSave(3));
+  }
+  const std::vector<std::uint8_t> old = makeSave(1);
+  const fs::path save = dir / "save1.gam";
+  const fs::path journal = dir / ".save1.gam.quorvane-journal";
+};
+
+// A rollback a day after the patch it undoes, itself cut short in its write: its own write's
+// time lies far past the patch's, and the next open still puts the old save back, as the
+// rollback first made the journal allow for its own writes.
+TEST_F(TornSaveTest, ARollbackCutShortIsStillRolledBack) {
+  // As a day ago: the four times of the journal (after its 40-byte header, with a checksum of
+  // their own over them and the header's checksum) and the save's.
+  constexpr std::int64_t kDay = 86'400'000'000'000;
+  std::vector<std::uint8_t> bytes = readBytes(journal);
+  std::int64_t times[4];
+  std::memcpy(times, bytes.data() + 40, sizeof times);
+  for (std::int64_t& t : times) t -= kDay;
+  std::memcpy(bytes.data() + 40, times, sizeof times);
+  std::uint64_t hash = 0xcbf29ce484222325ull;
+  for (std::size_t i : {40, 48, 56, 64, 32}) {
+    for (std::size_t b = i; b < i + 8; ++b) hash = (hash ^ bytes[b]) * 0x100000001b3ull;
+  }
+  std::memcpy(bytes.data() + 72, &hash, sizeof hash);
+  writeBytes(journal, bytes);
+  struct stat st {};
+  ASSERT_EQ(::stat(save.c_str(), &st), 0);
+  const struct timespec dayBefore[2] = {{0, UTIME_OMIT},
+                                        {st.st_mtim.tv_sec - 86'400, st.st_mtim.tv_nsec}};
+  ASSERT_EQ(::utimensat(AT_FDCWD, save.c_str(), dayBefore, 0), 0);
+
+  // The rollback rewrites the journal's times first, then puts half of the old save back.
+  const int died = testing::runInChild([&] {
+    dieHalfWayThroughTheSecondWrite(save, old, cashOffset(2));
+    readSave(save, *image);
+    return 0;
+  });
+  ASSERT_EQ(died, 42);
+  ASSERT_NE(readBytes(save), old);
+
+  readSave(save, *image);
+  EXPECT_EQ(readBytes(save), old);
+  EXPECT_FALSE(fs::exists(journal));
+}
+
+// A journal an older build left has no times of its writes: it is still proved by the bytes
+// alone, as that build proved it, so that a save it left torn is put back after an upgrade.
+TEST_F(TornSaveTest, AJournalOfAnOlderBuildIsStillProvedByItsBytes) {
+  // The older layout: the same 40-byte header under magic ...02, the images right after it,
+  // without the 40 bytes of times between them.
+  std::vector<std::uint8_t> bytes = readBytes(journal);
+  ASSERT_EQ(std::string(bytes.begin(), bytes.begin() + 8), "QVJRNL03");
+  bytes[7] = '2';
+  bytes.erase(bytes.begin() + 40, bytes.begin() + 80);
+  writeBytes(journal, bytes);
+  stampFromNow(save, 60);
+
+  readSave(save, *image);
+  EXPECT_EQ(readBytes(save), old);
+  EXPECT_FALSE(fs::exists(journal));
 }
 
 // Journals that must not be used: one cut short before the save was touched, one of this save

@@ -3,8 +3,11 @@
 #include "fileio/io_error.h"
 
 #include <sys/stat.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
 
 #include <cerrno>
+#include <string>
 
 namespace fs = std::filesystem;
 
@@ -17,6 +20,24 @@ bool folderExists(const fs::path& path) {
   if (folder.empty()) return true;  // the working folder
   struct stat st {};
   return ::stat(folder.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// Why the disk holding `path` refuses a write where the error number says only "denied": it is
+// mounted read-only, or full (FAT through FUSE answers a write to a full disk with EPERM).
+// Asked of the file, or of its folder where the file is not there (yet).
+std::string diskReason(int err, const fs::path& path) {
+  if (err == EROFS) return "the disk is read-only";
+  if ((err != EACCES && err != EPERM) || path.empty()) return "";
+  struct statvfs disk {};
+  if (::statvfs(path.c_str(), &disk) != 0) {
+    const fs::path folder = path.has_parent_path() ? path.parent_path() : fs::path(".");
+    if (::statvfs(folder.c_str(), &disk) != 0) return "";
+  }
+  if (disk.f_flag & ST_RDONLY) return "the disk is read-only";
+  // Root may write the blocks kept back for it; anyone else only those available to all.
+  const bool full = ::geteuid() == 0 ? disk.f_bfree == 0 : disk.f_bavail == 0;
+  if (err == EPERM && full) return "the disk is full";
+  return "";
 }
 
 }  // namespace
@@ -78,7 +99,9 @@ int ioErrorCodeOf(int err, const fs::path& path) {
 }
 
 void throwOsError(int err, const fs::path& path) {
-  throw EInOutError(ioErrorCodeOf(err, path), path);
+  EInOutError error(ioErrorCodeOf(err, path), path);
+  error.setReason(diskReason(err, path));
+  throw error;
 }
 
 }  // namespace quorvane::fileio

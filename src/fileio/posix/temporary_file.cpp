@@ -112,7 +112,7 @@ bool replaceThroughTemporary(const fs::path& target, const Replacement& replacem
   } catch (const EInOutError& e) {
     // A folder that takes no new file.
     if (replacement.giveUpWhereNoNewFile && e.ErrorCode() == kErrorAccessDenied) return false;
-    throw EInOutError(e.ErrorCode(), target);
+    throw EInOutError(e, target);
   }
   const fs::path tempPath = temp.path();
   bool tempHoldsTheOther = false;  // the new file's name names another program's file
@@ -162,7 +162,7 @@ bool replaceThroughTemporary(const fs::path& target, const Replacement& replacem
   } catch (const EInOutError& e) {
     // Told of the file itself: the new file's name is ours alone.
     removeTemp();
-    if (e.Path() == tempPath) throw EInOutError(e.ErrorCode(), target);
+    if (e.Path() == tempPath) throw EInOutError(e, target);
     throw;
   } catch (...) {
     removeTemp();
