@@ -389,6 +389,39 @@ TEST_F(Win32WindowTest, PresetClicksSetTheMenusAndAMenuChoiceChecksCustom) {
   EXPECT_EQ(save(1), makeSave(3, 2));
 }
 
+// Escape on an open menu, the mouse resting on another item, leaves the menu at its item and
+// the preset checked; the command then writes the preset's levels.
+TEST_F(Win32WindowTest, EscapeOnAnOpenMenuKeepsItsItemAndThePreset) {
+  start();
+  vcl::TComboBox* menu = form().ComboBox3;
+  const int before = menu->ItemIndex();
+  ASSERT_EQ(before, kAverageRow[2]);
+  click(menu);
+  COMBOBOXINFO info{};
+  info.cbSize = sizeof info;
+  ASSERT_TRUE(GetComboBoxInfo(handleOf(menu), &info));
+  waitUntil([&] { return IsWindowVisible(info.hwndList) != FALSE; });
+  const int other = before == 0 ? 1 : 0;
+  RECT item;
+  ASSERT_NE(SendMessageW(info.hwndList, LB_GETITEMRECT, static_cast<WPARAM>(other),
+                         reinterpret_cast<LPARAM>(&item)),
+            LB_ERR);
+  POINT centre{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
+  ClientToScreen(info.hwndList, &centre);
+  send({mouseInput(0, centre)});
+  settle();
+  waitUntil([&] {
+    return SendMessageW(info.hwndList, LB_GETCURSEL, 0, 0) == other;
+  });  // the list follows the mouse
+  press(VK_ESCAPE);
+  waitUntil([&] { return !IsWindowVisible(info.hwndList); });
+  EXPECT_EQ(menu->ItemIndex(), before);
+  EXPECT_EQ(levels(), kAverageRow);
+  EXPECT_EQ(checkedPreset(), "Average");
+  click(form().Button1);
+  EXPECT_EQ(save(1), patched(makeSave(3, 2), kAverageRow, false, 0));
+}
+
 TEST_F(Win32WindowTest, TabVisitsTheTabStopsInOrderAndBack) {
   start();
   const std::vector<std::string>& order = cases::kTabWalk;
