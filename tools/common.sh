@@ -9,7 +9,7 @@ QUORVANE_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-wayland xvfb xauth xdotool x11-utils jq
-  weston imagemagick python3 python3-pyatspi at-spi2-core dbus-daemon
+  weston imagemagick python3 python3-pyatspi at-spi2-core dbus-daemon orca openbox
   e2fsprogs btrfs-progs dosfstools exfatprogs fusefat exfat-fuse ntfs-3g
   # The narrow face the window was laid out for (DejaVu Sans Condensed); the tests pass without it.
   fonts-dejavu-extra

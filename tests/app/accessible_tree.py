@@ -48,6 +48,16 @@ def walk(node, depth=0):
             yield from walk(child, depth + 1)
 
 
+def all_nodes(node):
+    """Every object of the tree, shown or not, but for the closed lists of the menus."""
+    yield node
+    if node.getRole() == pyatspi.ROLE_COMBO_BOX:
+        return
+    for child in node:
+        if child is not None:
+            yield from all_nodes(child)
+
+
 def label_of(node):
     for relation in node.getRelationSet():
         if relation.getRelationType() == pyatspi.RELATION_LABELLED_BY:
@@ -90,10 +100,21 @@ pid = int(sys.argv[2])
 app = find_app(sys.argv[1], pid)
 show(app, "as started")
 
-# A menu's name is its current item (Qt's way on Linux); what it is for, its label.
-menus = [label_of(node) for node in of_role(app, pyatspi.ROLE_COMBO_BOX)]
+# One window, "Quorvane", and no frame below it: a screen reader takes a frame for a window of
+# its own, and reads the controls of an active one only. Nothing that is never shown (the
+# hidden list) is in the tree at all.
+everything = list(all_nodes(app))
+windows = [describe(node) for node in app]
+expect(len(windows) == 1 and app[0].name == "Quorvane", f"the windows are {windows}")
+frames = [describe(node) for node in everything[2:] if node.getRole() == pyatspi.ROLE_FRAME]
+expect(not frames, f"frames inside the window: {frames}")
+hidden = [describe(node) for node in everything
+          if not node.getState().contains(pyatspi.STATE_VISIBLE)]
+expect(not hidden, f"{len(hidden)} objects that are never shown, such as {hidden[:3]}")
+# A menu is named for its area; its current item is its value, the selected one of its list.
+menus = [node.name for node in of_role(app, pyatspi.ROLE_COMBO_BOX)]
 expect(menus == [f"Tech area {n}" for n in (1, 2, 3, 4, 5, 6, 7, 8)],
-       f"the area menus are labelled {menus}")
+       f"the area menus are named {menus}")
 spins = of_role(app, pyatspi.ROLE_SPIN_BUTTON)
 expect(len(spins) == 1 and spins[0].name == "Cash", f"spin buttons: {[s.name for s in spins]}")
 if spins:

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QClipboard>
+#include <QComboBox>
 #include <QGroupBox>
 #include <QImage>
 #include <QLineEdit>
@@ -197,6 +199,28 @@ TEST_F(CommandTest, WheelOverAMenuWithoutTheFocusChangesNothing) {
   ASSERT_TRUE(menu->hasFocus());
   wheel(-120);
   EXPECT_EQ(form->ComboBox3->ItemIndex(), before + 1);
+}
+
+// Escape on an open menu, the mouse resting on another item, leaves the menu at its item and
+// the preset checked; the command then writes the preset's levels.
+TEST_F(CommandTest, EscapeOnAnOpenMenuKeepsItsItemAndThePreset) {
+  open();
+  auto* combo = static_cast<QComboBox*>(widgetOf(form->ComboBox3));
+  const int before = form->ComboBox3->ItemIndex();
+  ASSERT_EQ(before, kAverageRow[2]);
+  click(combo);
+  QAbstractItemView* view = combo->view();
+  testing::waitUntilExposed(view->window());
+  const int other = before == 0 ? 1 : 0;
+  QTest::mouseMove(view->viewport(), view->visualRect(view->model()->index(other, 0)).center());
+  ASSERT_EQ(view->currentIndex().row(), other);  // the list follows the mouse
+  QTest::keyClick(view, Qt::Key_Escape);
+  ASSERT_FALSE(view->window()->isVisible());
+  EXPECT_EQ(form->ComboBox3->ItemIndex(), before);
+  EXPECT_EQ(levels(), kAverageRow);
+  EXPECT_EQ(checkedPreset(), "Average");
+  click(form->Button1);
+  EXPECT_EQ(save(1), patched(makeSave(3, 2), kAverageRow, false, 0));
 }
 
 // The command button shows its focus mark from the start, as the platform draws it.

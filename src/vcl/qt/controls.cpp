@@ -4,12 +4,10 @@
 
 #include "vcl/controls.h"
 
-#include <QComboBox>
 #include <QFont>
 #include <QFontDatabase>
 #include <QFontInfo>
 #include <QFontMetrics>
-#include <QLabel>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -120,16 +118,7 @@ void TWinControl::SetVisible(bool visible) {
 }
 
 void TWinControl::SetAccessibleName(const std::string& name) {
-  QWidget* widget = widgetOf(this);
-  widget->setAccessibleName(qt::toQString(name));
-  // On Linux Qt names a menu by its current item and gives its name through the label that has
-  // it as its buddy: here a label that is never shown.
-  if (qobject_cast<QComboBox*>(widget) != nullptr && widget->parentWidget() != nullptr) {
-    auto* label = new QLabel(qt::toQString(name), widget->parentWidget());
-    label->setGeometry(widget->geometry());
-    label->setBuddy(widget);
-    label->hide();
-  }
+  widgetOf(this)->setAccessibleName(qt::toQString(name));
 }
 
 bool TWinControl::CanFocus() const {

@@ -29,7 +29,9 @@ namespace {
 // A panel with an outer and an inner bevel, each one pixel wide.
 class PanelFrame final : public QFrame {
  public:
-  explicit PanelFrame(TPanel* panel, QWidget* parent) : QFrame(parent), panel_(panel) {}
+  explicit PanelFrame(TPanel* panel, QWidget* parent) : QFrame(parent), panel_(panel) {
+    qt::describeAs(this, qt::AccessibleKind::Panel);
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {

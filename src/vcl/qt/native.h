@@ -30,6 +30,11 @@ namespace qt {
 QString toQString(const std::string& text);
 std::string fromQString(const QString& text);
 
+// What a screen reader is told a widget is, where Qt's own account misleads it (accessible.cpp):
+// a plain panel, a group frame with its caption, a drop-down list named for its purpose.
+enum class AccessibleKind { Panel, Group, DropDown };
+void describeAs(QWidget* widget, AccessibleKind kind);
+
 QWidget* widgetOf(const TWinControl* control);
 QWidget* focusTargetOf(const TWinControl* control);
 // A control's native part: `widget`, focused through itself.
@@ -41,7 +46,12 @@ NativeControlPtr nativePart(QWidget* widget);
 // frame of a group box and of a radio group.
 class GroupFrame final : public QGroupBox {
  public:
-  GroupFrame(const QString& caption, QWidget* parent) : QGroupBox(caption, parent) {}
+  // The caption is set once the kind is: setting it tells the accessibility layer, which then
+  // makes the frame's accessible object for good.
+  GroupFrame(const QString& caption, QWidget* parent) : QGroupBox(parent) {
+    describeAs(this, AccessibleKind::Group);
+    setTitle(caption);
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override;

@@ -102,8 +102,9 @@ class HoldRepeat final : public QObject {
 };
 
 // What a screen reader reads of the spin edit: one spin button with the field's value and the
-// range, as a stock spin box gives it, not a text and two buttons. Found by the property that
-// the spin edit's own widget carries.
+// range, as a stock spin box gives it, not a text and two buttons. It is the field itself, which
+// holds the keyboard focus, so that the screen reader tells the spin button as the focus comes
+// to it; the name is the spin edit's. Found by the property that the field carries.
 constexpr char kSpinProperty[] = "quorvaneSpinEdit";
 
 class AccessibleSpin final : public QAccessibleWidget, public QAccessibleValueInterface {
@@ -116,6 +117,7 @@ class AccessibleSpin final : public QAccessibleWidget, public QAccessibleValueIn
   }
   QString text(QAccessible::Text kind) const override {
     if (kind == QAccessible::Value) return partsOf(spin_).edit->text();
+    if (kind == QAccessible::Name) return partsOf(spin_).widget->accessibleName();
     return QAccessibleWidget::text(kind);
   }
   QVariant currentValue() const override { return spin_->Value(); }
@@ -147,8 +149,8 @@ NativeControlPtr makeSpinParts(TSpinEdit* spin, QWidget* parent) {
   auto* parts = new SpinParts;
   NativeControlPtr owned(parts);
   parts->widget = new QWidget(parent);
-  parts->widget->setProperty(kSpinProperty, QVariant::fromValue(static_cast<void*>(spin)));
   parts->edit = new SpinField(spin, parts->widget);
+  parts->edit->setProperty(kSpinProperty, QVariant::fromValue(static_cast<void*>(spin)));
   parts->up = makeArrowButton(parts->widget, Qt::UpArrow);
   parts->down = makeArrowButton(parts->widget, Qt::DownArrow);
   parts->widget->setFocusProxy(parts->edit);
@@ -156,7 +158,7 @@ NativeControlPtr makeSpinParts(TSpinEdit* spin, QWidget* parent) {
   parts->up->setAccessibleName(QStringLiteral("Up"));
   parts->down->setAccessibleName(QStringLiteral("Down"));
   // A screen reader hears of each new value.
-  QObject::connect(parts->edit, &QLineEdit::textChanged, parts->widget, [widget = parts->widget] {
+  QObject::connect(parts->edit, &QLineEdit::textChanged, parts->edit, [widget = parts->edit] {
     if (!QAccessible::isActive()) return;
     QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(widget);
     if (auto* value = accessible != nullptr ? accessible->valueInterface() : nullptr) {

@@ -237,7 +237,9 @@ namespace {
 // own do: a stray scroll over the window changes nothing.
 class DropDownList final : public QComboBox {
  public:
-  using QComboBox::QComboBox;
+  explicit DropDownList(QWidget* parent) : QComboBox(parent) {
+    qt::describeAs(this, qt::AccessibleKind::DropDown);
+  }
 
  protected:
   void wheelEvent(QWheelEvent* event) override {

@@ -100,7 +100,8 @@ class ControlAccessible final : public IAccessible {
 
   HRESULT STDMETHODCALLTYPE get_accName(VARIANT child, BSTR* name) override {
     const TWinControl* control = self(child);
-    if (control == nullptr) return system_->get_accName(child, name);
+    if (control == nullptr || control->Native().accessibleName.empty())
+      return system_->get_accName(child, name);
     *name = bstrOf(control->Native().accessibleName);
     return S_OK;
   }
@@ -221,7 +222,9 @@ class ControlAccessible final : public IAccessible {
 namespace win32 {
 
 LRESULT accessibleObject(HWND window, const TWinControl* control, WPARAM flags) {
-  if (control->Native().accessibleName.empty()) return 0;
+  // Every control but the form: also one without a name of its own gets its kind's role where
+  // the system's object knows only a generic one (Wine's for push and radio buttons).
+  if (control->Native().kind == NativeKind::Form) return 0;
   // The object is handed over through COM: the window's thread takes part in it from the first
   // question on, for as long as it runs.
   static thread_local const HRESULT apartment =

@@ -371,6 +371,53 @@ bool controlKey(TWinControl* control, WPARAM key, LPARAM flags) {
 
 namespace win32 {
 
+namespace {
+
+// The drop-down list that is open (one at most): its item when it opened, and what came since.
+// Closed with Escape or a click elsewhere, the menu keeps the item it had; Wine's leaves the
+// item that was under the mouse, with or without telling the change.
+struct OpenMenu {
+  TComboBox* menu = nullptr;
+  int index = -1;
+  bool cancelled = false;
+  bool changed = false;
+};
+OpenMenu openMenu;
+
+void menuNotified(TComboBox* menu, UINT code) {
+  switch (code) {
+    case CBN_DROPDOWN:
+      fitDropDown(menu);
+      openMenu = {menu, menu->ItemIndex(), false, false};
+      break;
+    case CBN_SELCHANGE:
+      if (openMenu.menu == menu) openMenu.changed = true;
+      raise(menu->OnChange, menu);
+      break;
+    case CBN_SELENDOK:
+      if (openMenu.menu == menu) openMenu.cancelled = false;
+      break;
+    case CBN_SELENDCANCEL:
+      if (openMenu.menu == menu) openMenu.cancelled = true;
+      break;
+    case CBN_CLOSEUP:
+      if (openMenu.menu == menu) {
+        const OpenMenu closed = openMenu;
+        openMenu = {};
+        if (closed.cancelled && menu->ItemIndex() != closed.index) {
+          menu->SetItemIndex(closed.index);
+          // A change already told is told again, so that the presets follow the item back.
+          if (closed.changed) raise(menu->OnChange, menu);
+        }
+      }
+      break;
+    default:
+      break;
+  }
+}
+
+}  // namespace
+
 // A child's notification, sent to its parent's window; true when it is one of ours.
 bool routeNotification(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
   if (message == WM_COMMAND && lParam != 0) {
@@ -385,8 +432,7 @@ bool routeNotification(UINT message, WPARAM wParam, LPARAM lParam, LRESULT& resu
         if (code == BN_CLICKED) radioClicked(static_cast<TRadioButton*>(control));
         break;
       case NativeKind::ComboBox:
-        if (code == CBN_DROPDOWN) fitDropDown(static_cast<TComboBox*>(control));
-        if (code == CBN_SELCHANGE) raise(static_cast<TComboBox*>(control)->OnChange, control);
+        menuNotified(static_cast<TComboBox*>(control), code);
         break;
       default:
         break;

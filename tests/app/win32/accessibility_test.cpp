@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "support/test_support.h"
+#include "support/win32_input.h"
 #include "ui/window_cases.h"
 
 namespace quorvane::app {
@@ -339,6 +340,90 @@ TEST_F(QuorvaneAccessibilityTest, AScreenReaderTellsEveryControlApartInScreenOrd
   ASSERT_GE(afterSpins.size(), 1U);
   EXPECT_EQ(afterSpins[0]->value, L"6400");
 
+  EXPECT_EQ(close(window), 0U);
+}
+
+// The object a focus event names, as a screen reader hears of it: its name and role.
+struct Focused {
+  std::wstring name;
+  std::wstring role;
+  std::wstring value;
+};
+std::vector<Focused> focusEvents;
+
+void CALLBACK onFocus(HWINEVENTHOOK, DWORD, HWND window, LONG object, LONG child, DWORD, DWORD) {
+  IAccessible* accessible = nullptr;
+  VARIANT self;
+  VariantInit(&self);
+  if (FAILED(AccessibleObjectFromEvent(window, static_cast<DWORD>(object),
+                                       static_cast<DWORD>(child), &accessible, &self)) ||
+      accessible == nullptr)
+    return;
+  Focused focused;
+  BSTR text = nullptr;
+  if (accessible->get_accName(self, &text) == S_OK) focused.name = textOf(text);
+  text = nullptr;
+  if (accessible->get_accValue(self, &text) == S_OK) focused.value = textOf(text);
+  VARIANT role;
+  VariantInit(&role);
+  accessible->get_accRole(self, &role);
+  if (role.vt == VT_I4) focused.role = roleText(static_cast<DWORD>(role.lVal));
+  accessible->Release();
+  focusEvents.push_back(focused);
+}
+
+// Tab by Tab, the system tells a screen reader where the focus went: each control by its name
+// and role, as the focus reaches it, in the window's Tab order.
+TEST_F(QuorvaneAccessibilityTest, EachTabTellsTheControlTheFocusReaches) {
+  HWND window = start();
+  ASSERT_NE(window, nullptr);
+  DWORD thread = GetWindowThreadProcessId(window, nullptr);
+  HWINEVENTHOOK hook = SetWinEventHook(EVENT_OBJECT_FOCUS, EVENT_OBJECT_FOCUS, nullptr, onFocus,
+                                       process_.dwProcessId, 0, WINEVENT_OUTOFCONTEXT);
+  ASSERT_NE(hook, nullptr);
+  SetForegroundWindow(window);
+  auto focusWindow = [&] {
+    GUITHREADINFO info{};
+    info.cbSize = sizeof info;
+    return GetGUIThreadInfo(thread, &info) ? info.hwndFocus : nullptr;
+  };
+  while (focusWindow() == nullptr || GetForegroundWindow() != window) {
+    if (WaitForSingleObject(process_.hProcess, 50) == WAIT_OBJECT_0) FAIL() << "the program ended";
+  }
+  struct Stop {
+    const wchar_t* name;
+    DWORD role;
+  };
+  std::vector<Stop> stops{{L"Average", ROLE_SYSTEM_RADIOBUTTON}};
+  static const wchar_t* const areas[] = {L"Tech area 1", L"Tech area 5", L"Tech area 6",
+                                         L"Tech area 2", L"Tech area 3", L"Tech area 7",
+                                         L"Tech area 8", L"Tech area 4"};
+  for (const wchar_t* area : areas) stops.push_back({area, ROLE_SYSTEM_COMBOBOX});
+  stops.push_back({L"Change tech levels", ROLE_SYSTEM_CHECKBUTTON});
+  stops.push_back({L"Slot 1", ROLE_SYSTEM_RADIOBUTTON});
+  stops.push_back({L"Cash", ROLE_SYSTEM_SPINBUTTON});
+  stops.push_back({L"Change cash", ROLE_SYSTEM_CHECKBUTTON});
+  stops.push_back({L"Quorvanize", ROLE_SYSTEM_PUSHBUTTON});
+  for (const Stop& stop : stops) {
+    focusEvents.clear();
+    const HWND before = focusWindow();
+    std::vector<INPUT> tab{testing::input::keyInput(VK_TAB, false),
+                           testing::input::keyInput(VK_TAB, true)};
+    SendInput(static_cast<UINT>(tab.size()), tab.data(), sizeof(INPUT));
+    // Waited for: the focus moved, and the system told it (the events come as messages).
+    while (focusWindow() == before || focusEvents.empty()) {
+      MSG message;
+      while (PeekMessageW(&message, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&message);
+      if (WaitForSingleObject(process_.hProcess, 10) == WAIT_OBJECT_0)
+        FAIL() << "the program ended";
+    }
+    const Focused& told = focusEvents.back();
+    std::printf("Tab: %s %s '%s'\n", utf8(told.role).c_str(), utf8(told.name).c_str(),
+                utf8(told.value).c_str());
+    EXPECT_EQ(told.name, stop.name);
+    EXPECT_EQ(told.role, roleText(stop.role)) << utf8(stop.name);
+  }
+  UnhookWinEvent(hook);
   EXPECT_EQ(close(window), 0U);
 }
 

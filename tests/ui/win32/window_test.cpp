@@ -164,21 +164,29 @@ class Win32WindowTest : public ::testing::Test {
   POINT arrowOf(bool up) const {
     return testing::input::arrowOf(vcl::win32::upDownOf(form().SpinEdit1), up);
   }
-  // Opens the menu's list with the mouse and clicks item `index` in it.
-  void chooseItem(vcl::TComboBox* menu, int index) {
+  // Opens the menu's list with the mouse and returns the list's window.
+  HWND openList(vcl::TComboBox* menu) {
     click(menu);
     COMBOBOXINFO info{};
     info.cbSize = sizeof info;
-    ASSERT_TRUE(GetComboBoxInfo(handleOf(menu), &info));
+    if (!GetComboBoxInfo(handleOf(menu), &info)) return nullptr;
     waitUntil([&] { return IsWindowVisible(info.hwndList) != FALSE; });
-    RECT item;
-    ASSERT_NE(SendMessageW(info.hwndList, LB_GETITEMRECT, static_cast<WPARAM>(index),
-                           reinterpret_cast<LPARAM>(&item)),
-              LB_ERR);
+    return info.hwndList;
+  }
+  // The middle of item `index` of an open list, on the screen.
+  static POINT itemCentre(HWND list, int index) {
+    RECT item{};
+    SendMessageW(list, LB_GETITEMRECT, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(&item));
     POINT centre{(item.left + item.right) / 2, (item.top + item.bottom) / 2};
-    ClientToScreen(info.hwndList, &centre);
-    clickAt(centre);
-    waitUntil([&] { return !IsWindowVisible(info.hwndList); });
+    ClientToScreen(list, &centre);
+    return centre;
+  }
+  // Opens the menu's list with the mouse and clicks item `index` in it.
+  void chooseItem(vcl::TComboBox* menu, int index) {
+    HWND list = openList(menu);
+    ASSERT_NE(list, nullptr);
+    clickAt(itemCentre(list, index));
+    waitUntil([&] { return !IsWindowVisible(list); });
   }
   // Puts `text` in the cash field as the user does: click, select all, type over it.
   void replaceCash(const std::string& text) {
@@ -387,6 +395,29 @@ TEST_F(Win32WindowTest, PresetClicksSetTheMenusAndAMenuChoiceChecksCustom) {
   click(form().Button1);
   EXPECT_EQ(save(10), patched(makeSave(3, 2), kAdvancedRow, true, 100));
   EXPECT_EQ(save(1), makeSave(3, 2));
+}
+
+// Escape on an open menu, the mouse resting on another item, leaves the menu at its item and
+// the preset checked; the command then writes the preset's levels.
+TEST_F(Win32WindowTest, EscapeOnAnOpenMenuKeepsItsItemAndThePreset) {
+  start();
+  vcl::TComboBox* menu = form().ComboBox3;
+  const int before = menu->ItemIndex();
+  ASSERT_EQ(before, kAverageRow[2]);
+  HWND list = openList(menu);
+  ASSERT_NE(list, nullptr);
+  const int other = before == 0 ? 1 : 0;
+  send({mouseInput(0, itemCentre(list, other))});
+  settle();
+  // The list follows the mouse.
+  waitUntil([&] { return SendMessageW(list, LB_GETCURSEL, 0, 0) == other; });
+  press(VK_ESCAPE);
+  waitUntil([&] { return !IsWindowVisible(list); });
+  EXPECT_EQ(menu->ItemIndex(), before);
+  EXPECT_EQ(levels(), kAverageRow);
+  EXPECT_EQ(checkedPreset(), "Average");
+  click(form().Button1);
+  EXPECT_EQ(save(1), patched(makeSave(3, 2), kAverageRow, false, 0));
 }
 
 TEST_F(Win32WindowTest, TabVisitsTheTabStopsInOrderAndBack) {
