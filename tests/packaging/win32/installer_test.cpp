@@ -311,6 +311,13 @@ class InstallerTest : public ::testing::Test {
     return setup.exitCode();
   }
 
+  // Installs the release before silently.
+  static void installPreviousRelease(const fs::path& game, const fs::path& into) {
+    Running previous(QUORVANE_PREVIOUS_SETUP,
+                     L"/S \"/GAMEDIR=" + game.wstring() + L"\" /D=" + into.wstring());
+    ASSERT_EQ(previous.exitCode(), 0u);
+  }
+
   // Goes through the pages up to the game's folder, gives it `game` and presses Next; whether
   // the page took it (and the finish page came) or refused it (and said so). A refused folder
   // is followed by Cancel.
@@ -436,22 +443,16 @@ TEST_F(InstallerTest, AnInstallOverThePreviousReleaseKeepsItsFolderAndOneEntry) 
   // The release before took a folder only with all ten saves.
   const fs::path game = makeFolder(root / "The Game", folderCases()[2].files);
   const fs::path into = root / "Quorvane here";
-  const auto installPrevious = [&] {
-    Running previous(QUORVANE_PREVIOUS_SETUP,
-                     L"/S \"/GAMEDIR=" + game.wstring() + L"\" /D=" + into.wstring());
-    ASSERT_EQ(previous.exitCode(), 0u);
-    ASSERT_EQ(uninstallEntriesOfQuorvane(), 1);
-    ASSERT_FALSE(registryText(kUninstallKey, L"Readme"));
-    ASSERT_FALSE(registryText(kOwnKey, L"GameFolder"));
-  };
-
   // Interactively the folder is offered, silently it is kept.
-  installPrevious();
+  installPreviousRelease(game, into);
+  ASSERT_EQ(uninstallEntriesOfQuorvane(), 1);
+  ASSERT_FALSE(registryText(kUninstallKey, L"Readme"));
+  ASSERT_FALSE(registryText(kOwnKey, L"GameFolder"));
   EXPECT_TRUE(installInteractively(game, std::nullopt, game, into));
   expectInstalled(into, game);
   uninstallIfInstalled();
   expectNothingOfOurs(into);
-  installPrevious();
+  installPreviousRelease(game, into);
   ASSERT_EQ(installSilently({}, into), 0u);
   expectInstalled(into, game);
   uninstallIfInstalled();
@@ -462,11 +463,7 @@ TEST_F(InstallerTest, ANameListThePlayerChangedOutlivesUpgradesAndTheUninstaller
   TempDir root;
   const fs::path game = makeFolder(root / "The Game", folderCases()[2].files);
   const fs::path into = root / "Quorvane here";
-  {
-    Running previous(QUORVANE_PREVIOUS_SETUP,
-                     L"/S \"/GAMEDIR=" + game.wstring() + L"\" /D=" + into.wstring());
-    ASSERT_EQ(previous.exitCode(), 0u);
-  }
+  installPreviousRelease(game, into);
   writeText(into / "techfields.txt", kOwnList);
 
   // Over the release before, which kept no copy of what it shipped, and then over itself.
