@@ -176,10 +176,14 @@ fi
 /usr/lib/wine/wineserver64 -w
 target="$WINEPREFIX/drive_c/Games/Quorvane"
 diff <(cd "$target" && ls) <(printf '%s\n' LICENSE.txt README.txt quorvane-cli.exe quorvane.exe \
-  tech.txt techfields.txt uninstall.exe) || { echo "the installer's files differ (above)" >&2; exit 1; }
+  shipped tech.txt techfields.txt uninstall.exe) || { echo "the installer's files differ (above)" >&2; exit 1; }
 unzip -q -d "$work/zip" "$dist/quorvane-$version-windows-x64.zip"
 for file in quorvane.exe quorvane-cli.exe tech.txt techfields.txt README.txt LICENSE.txt; do
   cmp "$target/$file" "$work/zip/$file"
+done
+# The name lists as shipped, kept to tell a list of the player's from them.
+for file in tech.txt techfields.txt; do
+  cmp "$target/shipped/$file" "$work/zip/$file"
 done
 shortcut=$(find "$WINEPREFIX/drive_c/users" -path '*Start Menu/Programs/Quorvane.lnk')
 link=$(lnkinfo "$shortcut")

@@ -10,7 +10,9 @@
 ; uninstaller among the installed programs. Silent: /S, with /GAMEDIR=DIR for the game's folder
 ; (without it the folder given last time, else the entry asks for the folder at each start)
 ; and /D=DIR for the installation folder. An install over an earlier one replaces its files,
-; entry and uninstaller.
+; entry and uninstaller, takes the game's folder from the earlier entry where an earlier build
+; kept it only there, and leaves a name list that the player changed as it is (the lists it
+; ships are kept in "shipped" below the installation folder too, to tell them apart).
 
 ; A 64-bit installer for 64-bit programs, in Unicode.
 Target amd64-unicode
@@ -24,6 +26,10 @@ ${StrStr}
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\Quorvane"
 ; What the installer keeps for the next install: the game's folder.
 !define OWN_KEY "Software\Quorvane"
+; The Start menu entry, whose arguments name the game's folder.
+!define ENTRY "$SMPROGRAMS\Quorvane.lnk"
+; Where the name lists as shipped lie, beside the ones the programs read.
+!define SHIPPED "shipped"
 
 Name "Quorvane"
 OutFile "${OUTFILE}"
@@ -118,6 +124,119 @@ Function ReadGameDirOption
   StrCpy $GameDir $0 $2
 FunctionEnd
 
+; Sets $GameDir to the folder the Start menu entry opens the window on (its arguments
+; --game-dir "DIR", with "DIR\\" for a folder that ends in a backslash), or to "".
+Function ReadGameDirFromEntry
+  StrCpy $GameDir ""
+  ${IfNot} ${FileExists} "${ENTRY}"
+    Return
+  ${EndIf}
+  StrCpy $3 ""
+  ; The entry's arguments, read through the system's IShellLinkW and its IPersistFile.
+  System::Call "ole32::CoCreateInstance(g '{00021401-0000-0000-C000-000000000046}', p 0, i 1, \
+g '{000214F9-0000-0000-C000-000000000046}', *p .r1) i .r0"
+  ${If} $0 != 0
+    Return
+  ${EndIf}
+  System::Call "$1->0(g '{0000010b-0000-0000-C000-000000000046}', *p .r2) i .r0"
+  ${If} $0 == 0
+    ; IPersistFile::Load, then IShellLinkW::GetArguments.
+    System::Call "$2->5(w '${ENTRY}', i 0) i .r0"
+    ${If} $0 == 0
+      System::Call "$1->10(w .r3, i ${NSIS_MAX_STRLEN}) i .r0"
+    ${EndIf}
+    System::Call "$2->2()"
+  ${EndIf}
+  System::Call "$1->2()"
+  StrCpy $0 $3 12
+  StrCpy $1 $3 1 -1
+  ${If} $0 != '--game-dir "'
+  ${OrIf} $1 != '"'
+    Return
+  ${EndIf}
+  StrCpy $3 $3 -1 12
+  StrCpy $1 $3 2 -2
+  ${If} $1 == "\\"
+    StrCpy $3 $3 -1
+  ${EndIf}
+  StrCpy $GameDir $3
+FunctionEnd
+
+; Sets $0 to "1" when the files $1 and $2 hold the same bytes, else to "" (also when either
+; cannot be read).
+!macro DefineSameBytes PREFIX
+Function ${PREFIX}SameBytes
+  StrCpy $0 ""
+  ClearErrors
+  FileOpen $3 $1 r
+  FileOpen $4 $2 r
+  ${IfNot} ${Errors}
+    FileSeek $3 0 END $5
+    FileSeek $4 0 END $6
+    ${If} $5 == $6
+      FileSeek $3 0 SET
+      FileSeek $4 0 SET
+      StrCpy $0 "1"
+      ${Do}
+        ClearErrors
+        FileReadByte $3 $5
+        FileReadByte $4 $6
+        ${If} ${Errors}
+          ${ExitDo}
+        ${EndIf}
+        ${If} $5 != $6
+          StrCpy $0 ""
+          ${ExitDo}
+        ${EndIf}
+      ${Loop}
+    ${EndIf}
+  ${EndIf}
+  FileClose $3
+  FileClose $4
+FunctionEnd
+!macroend
+!insertmacro DefineSameBytes ""
+!insertmacro DefineSameBytes "un."
+
+; Installs the name list NAME as shipped, and in the installation folder unless the list there
+; is the player's: one that differs from the one an installer put there (kept in SHIPPED; an
+; earlier build kept none, and shipped the lists this one ships).
+!macro InstallNameList NAME
+  StrCpy $0 ""
+  ${If} ${FileExists} "$INSTDIR\${NAME}"
+    StrCpy $1 "$INSTDIR\${NAME}"
+    StrCpy $2 "$INSTDIR\${SHIPPED}\${NAME}"
+    ${IfNot} ${FileExists} $2
+      SetOutPath "$PLUGINSDIR"
+      File "${FILES}\${NAME}"
+      StrCpy $2 "$PLUGINSDIR\${NAME}"
+    ${EndIf}
+    Call SameBytes
+    ${If} $0 == ""
+      DetailPrint "Kept your own $INSTDIR\${NAME}; the shipped one is in $INSTDIR\${SHIPPED}."
+    ${EndIf}
+  ${Else}
+    StrCpy $0 "1"
+  ${EndIf}
+  SetOutPath "$INSTDIR\${SHIPPED}"
+  File "${FILES}\${NAME}"
+  ${If} $0 == "1"
+    SetOutPath "$INSTDIR"
+    File "${FILES}\${NAME}"
+  ${EndIf}
+!macroend
+
+; Removes the name list NAME where it is still the one shipped.
+!macro RemoveNameList NAME
+  StrCpy $1 "$INSTDIR\${NAME}"
+  StrCpy $2 "$INSTDIR\${SHIPPED}\${NAME}"
+  Call un.SameBytes
+  ${If} $0 == "1"
+    Delete "$INSTDIR\${NAME}"
+  ${EndIf}
+  Delete "$INSTDIR\${SHIPPED}\${NAME}"
+!macroend
+
 Function .onInit
   Call ReadGameDirOption
   ${If} $GameDir != ""
@@ -132,6 +251,10 @@ Function .onInit
     ${EndIf}
   ${Else}
     ReadRegStr $GameDir HKCU "${OWN_KEY}" "GameFolder"
+    ; An earlier build kept the folder only in the entry's arguments.
+    ${If} $GameDir == ""
+      Call ReadGameDirFromEntry
+    ${EndIf}
     ${If} $GameDir != ""
       StrCpy $1 $GameDir
       Call HoldsASave
@@ -199,11 +322,13 @@ Choose the folder that holds the game's saves."
 FunctionEnd
 
 Section "Quorvane"
+  InitPluginsDir
   SetOutPath "$INSTDIR"
   File "${FILES}\quorvane.exe"
   File "${FILES}\quorvane-cli.exe"
-  File "${FILES}\tech.txt"
-  File "${FILES}\techfields.txt"
+  !insertmacro InstallNameList "tech.txt"
+  !insertmacro InstallNameList "techfields.txt"
+  SetOutPath "$INSTDIR"
   File "${FILES}\README.txt"
   File "${FILES}\LICENSE.txt"
   WriteUninstaller "$INSTDIR\uninstall.exe"
@@ -222,7 +347,7 @@ Section "Quorvane"
     StrCpy $EntryArguments "--choose-game"
     DeleteRegValue HKCU "${OWN_KEY}" "GameFolder"
   ${EndIf}
-  CreateShortcut "$SMPROGRAMS\Quorvane.lnk" "$INSTDIR\quorvane.exe" "$EntryArguments" \
+  CreateShortcut "${ENTRY}" "$INSTDIR\quorvane.exe" "$EntryArguments" \
     "$INSTDIR\quorvane.exe" 0 SW_SHOWNORMAL "" "Set the research state and cash of the players in a saved game"
 
   WriteRegStr HKCU "${UNINSTALL_KEY}" "DisplayName" "Quorvane"
@@ -241,14 +366,15 @@ Section "Quorvane"
 SectionEnd
 
 ; Removes what the installer put there and nothing else: a file of the user's own in the
-; installation folder keeps the folder. The window's own folder (the game's folder it was
-; last given) and what the installer kept go too.
+; installation folder (a name list the player changed among them) keeps the folder. The
+; window's own folder (the game's folder it was last given) and what the installer kept go too.
 Section "Uninstall"
-  Delete "$SMPROGRAMS\Quorvane.lnk"
+  Delete "${ENTRY}"
   Delete "$INSTDIR\quorvane.exe"
   Delete "$INSTDIR\quorvane-cli.exe"
-  Delete "$INSTDIR\tech.txt"
-  Delete "$INSTDIR\techfields.txt"
+  !insertmacro RemoveNameList "tech.txt"
+  !insertmacro RemoveNameList "techfields.txt"
+  RMDir "$INSTDIR\${SHIPPED}"
   Delete "$INSTDIR\README.txt"
   Delete "$INSTDIR\LICENSE.txt"
   Delete "$INSTDIR\uninstall.exe"

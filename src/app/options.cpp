@@ -2,29 +2,71 @@
 #include "app/options.h"
 
 #include <algorithm>
-#include <array>
-#include <string_view>
+
+#include "cli/arguments.h"
+#include "fileio/file.h"
 
 namespace quorvane::app {
 
 namespace {
 
-// The toolkit's options (Qt's, and X's that Qt reads), which it takes out of the command line
-// when it starts: they are passed over here, so that --help after one of them is answered
-// before any display is looked for.
-constexpr std::array<std::string_view, 14> kToolkitOptionsWithValue = {
-    "-platform",        "-platformpluginpath",
-    "-platformtheme",   "-plugin",
-    "-qwindowgeometry", "-qwindowicon",
-    "-qwindowtitle",    "-session",
-    "-style",           "-stylesheet",
-    "-display",         "-name",
-    "-title",           "-geometry"};
-constexpr std::array<std::string_view, 5> kToolkitFlags = {"-reverse", "-nograb", "-dograb",
-                                                           "-sync", "-widgetcount"};
+using cli::OptionSpec;
+constexpr auto kToolkit = OptionSpec::Kind::Toolkit;
 
-bool isOneOf(std::string_view argument, const auto& names) {
-  return std::find(names.begin(), names.end(), argument) != names.end();
+#ifdef _WIN32
+constexpr const char* kSummary =
+    "Sets the research state and cash of every player in a saved game. Started without "
+    "--game-dir, the saves lie in the folder above the working folder (..\\save1.gam) and the "
+    "name lists in the working folder.";
+constexpr const char* kGameDirHelp =
+    "Start as if from DIR's tool folder: the saves in DIR, the name lists in DIR\\quorvane "
+    "when they are there, else those beside quorvane.exe (default: %QUORVANE_GAME_DIR% where it "
+    "is set)";
+#else
+constexpr const char* kSummary =
+    "Sets the research state and cash of every player in a saved game. Started without "
+    "--game-dir, the saves lie in the parent of the working folder (../save1.gam) and the name "
+    "lists in the working folder.";
+constexpr const char* kGameDirHelp =
+    "Start as if from DIR's tool folder: the saves in DIR, the name lists in DIR/quorvane when "
+    "they are there, else the installed ones (default: $QUORVANE_GAME_DIR where it is set)";
+#endif
+
+// The window's options. Qt takes its own options (and X's that it reads) out of the command
+// line when it starts; they are read here too, so that --help after one of them is answered
+// before any display is looked for, and -platform and -display tell which display is meant.
+const cli::CommandSpec& windowOptions() {
+  static const cli::CommandSpec spec{
+      "",
+      kSummary,
+      {
+          cli::versionOptionSpec(),
+          {"--game-dir", "DIR", kGameDirHelp, OptionSpec::Kind::Folder},
+          {"--choose-game", "", "Ask for the game's folder first, then go on as with --game-dir"},
+#ifndef _WIN32
+          {"-platform", "NAME", "", kToolkit},
+          {"-platformpluginpath", "PATH", "", kToolkit},
+          {"-platformtheme", "NAME", "", kToolkit},
+          {"-plugin", "NAME", "", kToolkit},
+          {"-qwindowgeometry", "GEOMETRY", "", kToolkit},
+          {"-qwindowicon", "ICON", "", kToolkit},
+          {"-qwindowtitle", "TITLE", "", kToolkit},
+          {"-session", "NAME", "", kToolkit},
+          {"-style", "NAME", "", kToolkit},
+          {"-stylesheet", "FILE", "", kToolkit},
+          {"-display", "DISPLAY", "", kToolkit},
+          {"-name", "NAME", "", kToolkit},
+          {"-title", "TITLE", "", kToolkit},
+          {"-geometry", "GEOMETRY", "", kToolkit},
+          {"-reverse", "", "", kToolkit},
+          {"-nograb", "", "", kToolkit},
+          {"-dograb", "", "", kToolkit},
+          {"-sync", "", "", kToolkit},
+          {"-widgetcount", "", "", kToolkit},
+#endif
+      },
+      "[--game-dir DIR | --choose-game]"};
+  return spec;
 }
 
 bool isEmpty(const char* value) {
@@ -33,59 +75,43 @@ bool isEmpty(const char* value) {
 
 }  // namespace
 
-Options readOptions(const std::vector<std::string>& arguments) {
+Options readOptions(const std::vector<std::string>& arguments,
+                    const std::optional<std::string>& gameDirVariable) {
   Options options;
-  for (std::size_t i = 0; i < arguments.size(); ++i) {
-    const std::string& argument = arguments[i];
-    if (isOneOf(argument, kToolkitFlags)) continue;
-    const std::size_t equals = argument.find('=');
-    const std::string name = argument.substr(0, equals);
-    if (isOneOf(name, kToolkitOptionsWithValue) &&
-        (equals != std::string::npos || i + 1 < arguments.size())) {
-      const std::string value =
-          equals != std::string::npos ? argument.substr(equals + 1) : arguments[++i];
-      if (name == "-platform") options.platform = value;
-      if (name == "-display") options.display = value;
-      continue;
-    }
-    // "/?" as Windows programs take it.
-    if (argument == "--help" || argument == "-h" || argument == "-?" || argument == "/?") {
+  try {
+    const std::optional<cli::CommandWords> words =
+        cli::readCommandWords(windowOptions(), "quorvane", arguments);
+    if (!words) {
       options.action = Options::Action::Help;
       return options;
     }
-    if (argument == "--version" || argument == "-v") {
-      options.action = Options::Action::Version;
-      return options;
+    if (words->given("--version")) options.action = Options::Action::Version;
+#ifndef _WIN32
+    options.platform = words->value("-platform").value_or("");
+    options.display = words->value("-display").value_or("");
+#endif
+    options.chooseGame = words->given("--choose-game");
+    if (words->given("--game-dir")) {
+      options.gameDir = *words->value("--game-dir");
+    } else if (gameDirVariable && !gameDirVariable->empty()) {
+      options.gameDir = *gameDirVariable;
     }
-    if (argument == "--choose-game") {
-      options.chooseGame = true;
-    } else if (argument == "--game-dir" || argument.starts_with("--game-dir=")) {
-      if (argument == "--game-dir") {
-        if (i + 1 == arguments.size()) {
-          options.action = Options::Action::Refuse;
-          options.refusal = "Missing value after '--game-dir'.";
-          options.refused = argument;
-          return options;
-        }
-        options.gameDir = arguments[++i];
-      } else {
-        options.gameDir = argument.substr(std::string("--game-dir=").size());
-      }
-      if (options.gameDir.empty()) {
-        options.action = Options::Action::Refuse;
-        options.refusal = "The game's folder given with '--game-dir' is empty.";
-        options.refused = argument;
-        return options;
-      }
-    } else {
-      options.action = Options::Action::Refuse;
-      options.refused = argument;
-      options.refusal = (argument.starts_with("-") ? "Unknown option '" : "Unexpected argument '") +
-                        argument + "'.";
-      return options;
-    }
+  } catch (const cli::UsageError& error) {
+    // The display the words before the wrong one name is still the one the toolkit will open
+    // (or fail to) before an option with one dash is told: it may be the toolkit's own.
+    const auto wrong = std::find_if(arguments.begin(), arguments.end(), [&](const auto& word) {
+      return !error.word.empty() && (word == error.word || word.starts_with(error.word + "="));
+    });
+    if (wrong != arguments.end()) options = readOptions({arguments.begin(), wrong}, {});
+    options.action = Options::Action::Refuse;
+    options.refusal = error.message;
+    options.refused = error.word;
   }
   return options;
+}
+
+Options readOptions(const std::vector<std::string>& arguments) {
+  return readOptions(arguments, fileio::environmentVariable(cli::kGameDirVariable));
 }
 
 bool lacksDisplay(const Options& options, const char* qpaPlatform, const char* display,
@@ -101,20 +127,7 @@ bool lacksDisplay(const Options& options, const char* qpaPlatform, const char* d
 }
 
 std::string helpText(const std::string& program) {
-  return "Usage: " + program +
-         " [options]\n"
-         "Sets the research state and cash of every player in a saved game. Started\n"
-         "without an option, the saves lie in the parent of the working folder and the\n"
-         "name lists in it.\n"
-         "\n"
-         "Options:\n"
-         "  -h, --help        Displays help on commandline options.\n"
-         "  -v, --version     Displays version information.\n"
-         "  --game-dir <DIR>  Start as if from DIR's tool folder: the saves in DIR, the\n"
-         "                    name lists in DIR/quorvane when they are there, else the\n"
-         "                    installed ones.\n"
-         "  --choose-game     Ask for the game's folder first, then go on as with\n"
-         "                    --game-dir.\n";
+  return cli::commandHelp(windowOptions(), program);
 }
 
 std::string versionText(const std::string& program) {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,7 +13,7 @@ struct Options {
   Action action = Action::Run;
   std::string gameDir;  // UTF-8; empty: none given
   bool chooseGame = false;
-  std::string refusal;  // for Refuse: what was wrong
+  std::string refusal;  // for Refuse: what was wrong, as the command line words it
   std::string refused;  // for Refuse: the argument it was about
   // The toolkit's own options, which the toolkit reads itself: -platform's and -display's
   // values (empty: not given).
@@ -20,7 +21,12 @@ struct Options {
   std::string display;
 };
 
-// Reads the arguments after the program's name.
+// Reads the arguments after the program's name with the command line's reader, against the
+// window's table of options. Without --game-dir the game's folder is `gameDirVariable`
+// (QUORVANE_GAME_DIR's value) where it is set and not empty, as for quorvane-cli.
+Options readOptions(const std::vector<std::string>& arguments,
+                    const std::optional<std::string>& gameDirVariable);
+// The same, with QUORVANE_GAME_DIR read from the environment.
 Options readOptions(const std::vector<std::string>& arguments);
 
 // True when the toolkit would look for an X display and none is named: the platform chosen

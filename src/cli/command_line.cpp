@@ -124,13 +124,12 @@ int quorvane::cli::runCommandLine(int argc, char** argv) {
       throw UsageError{program, "a command is required: " + names};
     }
     const std::string& first = arguments[1];
-    if (first == "-h" || first == "--help" || first == "--version" || first == "-V" ||
-        asksForHelpTheWindowsWay(first)) {
+    if (asksForHelp(first) || asksForVersion(first)) {
       std::vector<CommandSpec> specs;
       for (const auto& command : commands()) specs.push_back(command->definition());
       Output out;
-      out.write(first == "--version" || first == "-V" ? program + " " + QUORVANE_VERSION + "\n"
-                                                      : programHelp(kProgram, kSummary, specs));
+      out.write(asksForVersion(first) ? program + " " + QUORVANE_VERSION + "\n"
+                                      : programHelp(kProgram, kSummary, specs));
       out.finish();
       return 0;
     }

@@ -27,9 +27,11 @@ class ListCommand : public Command {
                  "show them.",
                  {{"--dir", "DIR",
                    "Folder holding tech.txt and techfields.txt (default: the working folder "
-                   "where they are there, else the ones beside or installed with the program)"},
+                   "where they are there, else the ones beside or installed with the program)",
+                   OptionSpec::Kind::Folder},
                   {"--game-dir", "DIR",
-                   "Look for them in the game's folder DIR, in DIR/quorvane, as the window does"},
+                   "Look for them in the game's folder DIR, in DIR/quorvane, as the window does",
+                   OptionSpec::Kind::Folder},
                   jsonOptionSpec()}}) {}
 
   void read(const CommandWords& words) override {

@@ -11,10 +11,6 @@
 
 namespace quorvane::cli {
 
-namespace {
-constexpr const char* kGameDirVariable = "QUORVANE_GAME_DIR";
-}  // namespace
-
 std::optional<long long> parseDecimal(const std::string& text) {
   if (text.empty()) return std::nullopt;
   constexpr long long kSaturated = 1'000'000'000'000'000LL;
@@ -37,38 +33,10 @@ int decimalOption(const CommandWords& words, const std::string& name, const std:
   return static_cast<int>(*value);
 }
 
-namespace {
-
-// A folder's value as the user typed it in cmd.
-std::string folderAsTyped(const CommandWords& words, const std::string& name, std::string value) {
-#ifdef _WIN32
-  // cmd passes "C:\Games\x\" on as C:\Games\x": the program's start-up code reads \" as a
-  // quote. No Windows name holds a quote, so a last one was the folder's backslash; one
-  // elsewhere swallowed the words after it, which are not the folder's either.
-  const std::size_t quote = value.find('"');
-  if (quote == std::string::npos) return value;
-  if (quote + 1 == value.size()) {
-    value.back() = '\\';
-  } else {
-    throw words.error(name + ": '" + value +
-                      "' holds a quote: in quotes, a folder that ends in \\ takes a second one "
-                      "(\"C:\\Games\\x\\\\\") or none");
-  }
-#else
-  (void)words;
-  (void)name;
-#endif
-  return value;
-}
-
-}  // namespace
-
 std::string folderOption(const CommandWords& words, const std::string& name,
                          const std::string& fallback) {
   const std::optional<std::string>& value = words.value(name);
-  if (!value) return fallback;
-  if (value->empty()) throw words.error(name + ": the folder may not be empty");
-  return folderAsTyped(words, name, *value);
+  return value ? *value : fallback;
 }
 
 int slotOption(const CommandWords& words) {
@@ -131,10 +99,12 @@ OptionSpec slotOptionSpec() {
 OptionSpec gameDirOptionSpec() {
 #ifdef _WIN32
   return {"--game-dir", "DIR",
-          "Folder holding the saves (default: %QUORVANE_GAME_DIR% where it is set, else ..)"};
+          "Folder holding the saves (default: %QUORVANE_GAME_DIR% where it is set, else ..)",
+          OptionSpec::Kind::Folder};
 #else
   return {"--game-dir", "DIR",
-          "Folder holding the saves (default: $QUORVANE_GAME_DIR where it is set, else ..)"};
+          "Folder holding the saves (default: $QUORVANE_GAME_DIR where it is set, else ..)",
+          OptionSpec::Kind::Folder};
 #endif
 }
 

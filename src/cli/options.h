@@ -23,9 +23,8 @@ std::optional<long long> parseDecimal(const std::string& text);
 int decimalOption(const CommandWords& words, const std::string& name, const std::string& text,
                   int low, int high);
 
-// The folder an option names (its default when not given); an empty one is a usage error. On
-// Windows a value that ends in a quote is the folder with its last backslash (see
-// folderAsTyped).
+// The folder an option names (its default when not given), as the reader took it (an option of
+// the Folder kind).
 std::string folderOption(const CommandWords& words, const std::string& name,
                          const std::string& fallback);
 

@@ -12,7 +12,7 @@ quorvane=$1 cli=$2 demo=$3 names=$4
 
 # --help and --version answer without any display.
 help=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$quorvane" --help)
-grep -q -- '--game-dir <DIR>' <<<"$help"
+grep -q -- '--game-dir DIR' <<<"$help"
 # It fits an 80-column terminal.
 if awk 'length($0) > 80 {wide = 1} END {exit !wide}' <<<"$help"; then
   echo "quorvane --help has lines wider than 80 columns" >&2
@@ -22,7 +22,7 @@ version=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$quorvane" --ver
 grep -q '^quorvane [0-9]' <<<"$version"
 # The toolkit's options before --help leave it to be answered, display or none.
 help=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM "$quorvane" -platform offscreen --help)
-grep -q -- '--game-dir <DIR>' <<<"$help"
+grep -q -- '--game-dir DIR' <<<"$help"
 # Without a display (none set, or X's platform asked for by name): one line and exit status 1,
 # where the toolkit alone would abort.
 for platform in "" "QT_QPA_PLATFORM=xcb" "-platform xcb"; do

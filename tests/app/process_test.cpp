@@ -142,6 +142,70 @@ TEST(QuorvaneProcess, EveryFailedStartIsOneLineWithItsStatus) {
     EXPECT_EQ(r.err, "quorvane: " + c.line + "\n") << named;
     EXPECT_EQ(r.out, "") << named;
   }
+// The window and the command line read their words with one reader: the same words give the
+// same answers, in the same words, and both take the game's folder from QUORVANE_GAME_DIR.
+TEST(QuorvaneProcess, TheWindowAndTheCommandLineTakeTheirWordsAlike) {
+  testing::TempDir noGame;
+  const std::string folder = noGame.path().string();
+  // Without a display: a window that started would end at once with 1 instead of hanging.
+  const auto window = [&](const std::vector<std::string>& words, const std::string& variable) {
+    std::vector<std::string> argv = {
+        "/usr/bin/env",    "-u", "DISPLAY",         "-u",
+        "WAYLAND_DISPLAY", "-u", "QT_QPA_PLATFORM", "QUORVANE_GAME_DIR=" + variable,
+        QUORVANE_PROGRAM};
+    argv.insert(argv.end(), words.begin(), words.end());
+    return testing::runProcess(argv, noGame.path());
+  };
+  const auto cli = [&](const std::vector<std::string>& words, const std::string& variable) {
+    std::vector<std::string> argv = {"/usr/bin/env", "QUORVANE_GAME_DIR=" + variable, QUORVANE_CLI};
+    argv.insert(argv.end(), words.begin(), words.end());
+    return testing::runProcess(argv, noGame.path());
+  };
+
+  const testing::ProcessResult windowVersion = window({"-V"}, "");
+  const testing::ProcessResult cliVersion = cli({"-V"}, "");
+  EXPECT_EQ(windowVersion.exitStatus, 0);
+  EXPECT_EQ(windowVersion.out, window({"--version"}, "").out);
+  ASSERT_EQ(windowVersion.out.rfind("quorvane ", 0), 0u) << windowVersion.out;
+  EXPECT_EQ(cliVersion.out, "quorvane-cli " + windowVersion.out.substr(9));
+
+  struct Case {
+    std::vector<std::string> window, cli;
+    std::string refusal;
+  };
+  const std::vector<Case> refused = {
+      {{"--frobnicate"}, {"show", "--frobnicate"}, "unknown option '--frobnicate'"},
+      // An option with one dash may be the toolkit's: told once the toolkit has started.
+      {{"-platform", "offscreen", "-v"}, {"-v"}, "unknown option '-v'"},
+      {{"--game-dir", ""},
+       {"show", "--slot", "1", "--game-dir", ""},
+       "--game-dir: the folder may not be empty"},
+      {{"--game-dir"},
+       {"show", "--slot", "1", "--game-dir"},
+       "--game-dir needs a value: --game-dir DIR"},
+  };
+  for (const Case& c : refused) {
+    SCOPED_TRACE(c.refusal);
+    const testing::ProcessResult w = window(c.window, "");
+    const testing::ProcessResult l = cli(c.cli, "");
+    EXPECT_EQ(w.exitStatus, 2);
+    EXPECT_EQ(l.exitStatus, 2);
+    // After what the toolkit may say of the machine once it has started.
+    const std::string told =
+        "quorvane: " + c.refusal + "\nTry 'quorvane --help' for more information.\n";
+    EXPECT_TRUE(w.err == told || w.err.ends_with("\n" + told)) << w.err;
+    EXPECT_EQ(l.err.substr(0, l.err.find('\n')), "quorvane-cli: " + c.refusal);
+  }
+
+  // The variable's folder, which holds no save, is the one both look in.
+  const testing::ProcessResult w = window({}, folder);
+  EXPECT_EQ(w.exitStatus, 2);
+  EXPECT_EQ(w.err,
+            "quorvane: The folder " + folder + " holds no saved game (save1.gam to save10.gam).\n");
+  const testing::ProcessResult l = cli({"show", "--slot", "1"}, folder);
+  EXPECT_EQ(l.exitStatus, 1);
+  EXPECT_EQ(l.err,
+            "quorvane-cli: " + (noGame.path() / "save1.gam").string() + ": File not found.\n");
 }
 
 }  // namespace

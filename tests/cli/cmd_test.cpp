@@ -46,11 +46,18 @@ TEST_F(CmdTest, AQuotedFolderWithItsTrailingBackslashIsThatFolder) {
   EXPECT_EQ(typed(L"quorvane-cli.exe show --slot 1 --game-dir \"" + game.wstring() + L"\"").out,
             shown.out);
 
-  // The quote that cmd meant to close the folder took the words after it into the folder.
-  const ProcessResult swallowed =
-      typed(L"quorvane-cli.exe show --slot 1 --game-dir \"" + folder + L"\" --player 1");
-  EXPECT_EQ(swallowed.exitStatus, 2);
-  EXPECT_NE(swallowed.err.find("holds a quote"), std::string::npos) << swallowed.err;
+  // The quote that cmd meant to close the folder took the words after it into the folder: that
+  // is what is told, also where the words it took were a required option.
+  for (const std::wstring after : {L" --player 1", L" --slot 1"}) {
+    const std::wstring before = after == L" --slot 1" ? L"" : L" --slot 1";
+    const ProcessResult swallowed =
+        typed(L"quorvane-cli.exe show" + before + L" --game-dir \"" + folder + L"\"" + after);
+    EXPECT_EQ(swallowed.exitStatus, 2);
+    const std::string said = "quorvane-cli: --game-dir: the \\\" that ends \"" +
+                             fileio::utf8Of(folder) + "\" took the words after it (" +
+                             fileio::utf8Of(after.substr(1)) + ") into the folder;";
+    EXPECT_EQ(swallowed.err.rfind(said, 0), 0u) << swallowed.err;
+  }
 }
 
 TEST_F(CmdTest, SlashQuestionMarkIsHelpAndTheHelpNamesTheVariableTheWindowsWay) {

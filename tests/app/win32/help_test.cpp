@@ -43,6 +43,17 @@ std::vector<std::wstring> linesOf(const std::wstring& text) {
   return lines;
 }
 
+// The system's folder ("C:\windows"), which exists and holds no save.
+std::wstring windows() {
+  wchar_t folder[MAX_PATH] = L"";
+  GetWindowsDirectoryW(folder, MAX_PATH);
+  return folder;
+}
+
+std::string narrow(const std::wstring& ascii) {
+  return std::string(ascii.begin(), ascii.end());
+}
+
 struct Case {
   std::wstring arguments;
   std::string shown;
@@ -55,7 +66,12 @@ std::vector<Case> cases() {
       {L"/?", helpText("quorvane"), 0},
       {L"--version", versionText("quorvane"), 0},
       {L"--frobnicate",
-       "quorvane: Unknown option '--frobnicate'.\nTry 'quorvane --help' for more information.\n",
+       "quorvane: unknown option '--frobnicate'\nTry 'quorvane --help' for more information.\n", 2},
+      // A quoted folder with its last backslash, which reaches the program as C:\windows": the
+      // folder itself, which holds no save.
+      {L"--game-dir \"" + windows() + L"\\\"",
+       "quorvane: The folder " + narrow(windows()) +
+           "\\ holds no saved game (save1.gam to save10.gam).\n",
        2},
   };
 }

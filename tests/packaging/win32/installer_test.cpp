@@ -2,7 +2,8 @@
 // The real installer of this build, run as a player runs it: its pages driven through the
 // window messages its buttons send (the Next of each page), and silently with /S. Which
 // folders it takes for the game's, what it offers when it is run again or over the release
-// before it, what it leaves installed, and what the uninstaller leaves (nothing of ours). The
+// before it, what it leaves installed (a name list the player changed stays as it is), and what
+// the uninstaller leaves (nothing of ours). The
 // installer writes the user's registry and Start menu: the tests run one at a time, and each
 // removes what it installed.
 
@@ -24,6 +25,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+using quorvane::testing::readText;
 using quorvane::testing::TempDir;
 using quorvane::testing::waitUntil;
 using quorvane::testing::writeText;
@@ -39,6 +41,12 @@ constexpr wchar_t kGamePageTitle[] = L"Game folder";
 constexpr wchar_t kRefusal[] = L"This folder holds no saved game";
 constexpr wchar_t kRunBox[] = L"&Run Quorvane";
 constexpr wchar_t kReadmeBox[] = L"&Show the README";
+// A player's own list in place of a shipped one.
+constexpr char kOwnList[] = "My own field\r\nAnother field\r\n";
+
+std::string shippedList(const char* name) {
+  return readText(fs::path(QUORVANE_SHIPPED_NAMES) / name);
+}
 
 std::wstring wide(const std::string& utf8) {
   std::wstring text(utf8.size(), L'\0');
@@ -303,6 +311,13 @@ class InstallerTest : public ::testing::Test {
     return setup.exitCode();
   }
 
+  // Installs the release before silently.
+  static void installPreviousRelease(const fs::path& game, const fs::path& into) {
+    Running previous(QUORVANE_PREVIOUS_SETUP,
+                     L"/S \"/GAMEDIR=" + game.wstring() + L"\" /D=" + into.wstring());
+    ASSERT_EQ(previous.exitCode(), 0u);
+  }
+
   // Goes through the pages up to the game's folder, gives it `game` and presses Next; whether
   // the page took it (and the finish page came) or refused it (and said so). A refused folder
   // is followed by Cancel.
@@ -349,6 +364,13 @@ class InstallerTest : public ::testing::Test {
     for (const char* file : {"quorvane.exe", "quorvane-cli.exe", "tech.txt", "techfields.txt",
                              "README.txt", "LICENSE.txt", "uninstall.exe"})
       EXPECT_TRUE(fs::is_regular_file(into / file)) << file;
+    for (const char* list : {"tech.txt", "techfields.txt"}) {
+      const fs::path shipped = into / "shipped" / list;
+      EXPECT_TRUE(fs::is_regular_file(shipped)) << list;
+      if (fs::is_regular_file(shipped)) {
+        EXPECT_EQ(readText(shipped), shippedList(list)) << list;
+      }
+    }
     EXPECT_TRUE(fs::is_regular_file(knownFolder(FOLDERID_Programs) / "Quorvane.lnk"));
     EXPECT_EQ(registryText(kUninstallKey, L"DisplayVersion"), wide(QUORVANE_VERSION));
     EXPECT_EQ(registryText(kUninstallKey, L"Readme"), (into / "README.txt").wstring());
@@ -415,23 +437,48 @@ TEST_F(InstallerTest, RunAgainItOffersItsFoldersAndTheUninstallerRemovesTheWindo
   expectNothingOfOurs(into);
 }
 
+// The release before kept the game's folder only in the Start menu entry's arguments.
 TEST_F(InstallerTest, AnInstallOverThePreviousReleaseKeepsItsFolderAndOneEntry) {
   TempDir root;
   // The release before took a folder only with all ten saves.
   const fs::path game = makeFolder(root / "The Game", folderCases()[2].files);
   const fs::path into = root / "Quorvane here";
-  {
-    Running previous(QUORVANE_PREVIOUS_SETUP,
-                     L"/S \"/GAMEDIR=" + game.wstring() + L"\" /D=" + into.wstring());
-    ASSERT_EQ(previous.exitCode(), 0u);
-  }
+  // Interactively the folder is offered, silently it is kept.
+  installPreviousRelease(game, into);
   ASSERT_EQ(uninstallEntriesOfQuorvane(), 1);
   ASSERT_FALSE(registryText(kUninstallKey, L"Readme"));
-
-  // The release before kept no game folder of its own.
-  EXPECT_TRUE(installInteractively(game, std::nullopt, {}, into));
+  ASSERT_FALSE(registryText(kOwnKey, L"GameFolder"));
+  EXPECT_TRUE(installInteractively(game, std::nullopt, game, into));
   expectInstalled(into, game);
   uninstallIfInstalled();
+  expectNothingOfOurs(into);
+  installPreviousRelease(game, into);
+  ASSERT_EQ(installSilently({}, into), 0u);
+  expectInstalled(into, game);
+  uninstallIfInstalled();
+  expectNothingOfOurs(into);
+}
+
+TEST_F(InstallerTest, ANameListThePlayerChangedOutlivesUpgradesAndTheUninstaller) {
+  TempDir root;
+  const fs::path game = makeFolder(root / "The Game", folderCases()[2].files);
+  const fs::path into = root / "Quorvane here";
+  installPreviousRelease(game, into);
+  writeText(into / "techfields.txt", kOwnList);
+
+  // Over the release before, which kept no copy of what it shipped, and then over itself.
+  for (const char* over : {"the previous release", "this build"}) {
+    SCOPED_TRACE(over);
+    ASSERT_EQ(installSilently(game, into), 0u);
+    expectInstalled(into, game);
+    EXPECT_EQ(readText(into / "techfields.txt"), kOwnList);
+    EXPECT_EQ(readText(into / "tech.txt"), shippedList("tech.txt"));
+  }
+
+  // The uninstaller leaves the player's list, in the folder it was in, and nothing else.
+  uninstallIfInstalled();
+  EXPECT_EQ(quorvane::testing::folderEntries(into), std::vector<std::string>{"techfields.txt"});
+  fs::remove_all(into);
   expectNothingOfOurs(into);
 }
 
