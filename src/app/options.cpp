@@ -69,10 +69,6 @@ const cli::CommandSpec& windowOptions() {
   return spec;
 }
 
-bool isEmpty(const char* value) {
-  return value == nullptr || *value == '\0';
-}
-
 }  // namespace
 
 Options readOptions(const std::vector<std::string>& arguments,
@@ -112,18 +108,6 @@ Options readOptions(const std::vector<std::string>& arguments,
 
 Options readOptions(const std::vector<std::string>& arguments) {
   return readOptions(arguments, fileio::environmentVariable(cli::kGameDirVariable));
-}
-
-bool lacksDisplay(const Options& options, const char* qpaPlatform, const char* display,
-                  const char* waylandDisplay) {
-  std::string platform = options.platform;
-  if (platform.empty() && !isEmpty(qpaPlatform)) platform = qpaPlatform;
-  // A list of platforms is tried in order; the first one decides whether a display is needed.
-  platform = platform.substr(0, platform.find(';'));
-  platform = platform.substr(0, platform.find(':'));
-  const bool x = platform == "xcb" || platform.empty();
-  if (!x || !options.display.empty() || !isEmpty(display)) return false;
-  return !(platform.empty() && !isEmpty(waylandDisplay));
 }
 
 std::string helpText(const std::string& program) {

@@ -29,13 +29,6 @@ Options readOptions(const std::vector<std::string>& arguments,
 // The same, with QUORVANE_GAME_DIR read from the environment.
 Options readOptions(const std::vector<std::string>& arguments);
 
-// True when the toolkit would look for an X display and none is named: the platform chosen
-// (-platform, else QT_QPA_PLATFORM, else the default) is X's, and neither -display nor
-// DISPLAY names one (nor, for the default, WAYLAND_DISPLAY a Wayland one). The toolkit would
-// abort there; the program says so in one line instead.
-bool lacksDisplay(const Options& options, const char* qpaPlatform, const char* display,
-                  const char* waylandDisplay);
-
 // The text --help prints, and --version's line.
 std::string helpText(const std::string& program);
 std::string versionText(const std::string& program);

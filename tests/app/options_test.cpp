@@ -88,15 +88,13 @@ TEST(WindowOptionsTest, ReadsItsTableAsTheCommandLineReadsItsOwn) {
 }
 
 #ifndef _WIN32
-TEST(WindowOptionsTest, TheToolkitsOptionsArePassedOverAndTellTheDisplay) {
+TEST(WindowOptionsTest, TheToolkitsOptionsArePassedOver) {
   const Options read =
       readOptions({"-platform", "xcb", "-display=:3", "-reverse", "--game-dir", "g"}, {});
   EXPECT_EQ(read.action, Options::Action::Run);
   EXPECT_EQ(read.platform, "xcb");
   EXPECT_EQ(read.display, ":3");
   EXPECT_EQ(read.gameDir, "g");
-  EXPECT_FALSE(lacksDisplay(read, nullptr, nullptr, nullptr));
-  EXPECT_TRUE(lacksDisplay(readOptions({"-platform", "xcb"}, {}), nullptr, nullptr, ":1"));
 }
 #endif
 
