@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "catalogue/presets.h"
-#include "catalogue/tech_tree.h"
 #include "cli/command.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/save_report.h"
 #include "fileio/file.h"
 #include "save/save_file.h"
+#include "save/tech_tree.h"
 
 namespace quorvane::cli {
 
@@ -36,7 +36,7 @@ save::AreaLevels levelsOption(const CommandWords& words, const std::string& text
   }
   save::AreaLevels levels{};
   for (int area = 1; area <= save::kAreaCount; ++area) {
-    const int highest = catalogue::kFieldCounts[area - 1] - 1;
+    const int highest = save::kFieldCounts[area - 1] - 1;
     levels[area - 1] = decimalOption(words, "--levels (area " + std::to_string(area) + ")",
                                      parts[area - 1], 0, highest);
   }
@@ -109,10 +109,9 @@ class PatchCommand : public Command {
 
   void run() override {
     auto image = std::make_unique_for_overwrite<save::SaveImage>();
-    const catalogue::TechTreeIds ids;
     const std::filesystem::path gameDir = fileio::pathFromUtf8(gameDir_);
     if (dryRun_) {
-      for (const std::string& warning : save::tryPatch(request_, *image, ids, gameDir)) {
+      for (const std::string& warning : save::tryPatch(request_, *image, gameDir)) {
         printError("quorvane-cli: " + warning + "\n");
       }
       Output out;
@@ -120,7 +119,7 @@ class PatchCommand : public Command {
       out.finish();
       return;
     }
-    for (const std::string& warning : save::runPatch(request_, *image, ids, gameDir).warnings) {
+    for (const std::string& warning : save::runPatch(request_, *image, gameDir).warnings) {
       printError("quorvane-cli: warning: " + warning + "\n");
     }
   }

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "catalogue/presets.h"
-#include "catalogue/tech_tree.h"
 #include "save/patch.h"
+#include "save/tech_tree.h"
 
 namespace quorvane::cli {
 
@@ -20,10 +20,9 @@ struct PlayerState {
 };
 
 PlayerState stateOf(const save::SaveImage& image, int player) {
-  static const catalogue::TechTreeIds ids;
   PlayerState state;
   state.cash = save::cashOf(image, player);
-  state.levels = save::recordedLevels(image, player, ids);
+  state.levels = save::recordedLevels(image, player);
   state.preset = catalogue::matchingPreset(state.levels);
   return state;
 }

@@ -147,7 +147,7 @@ ReadOnlyResult readSaveReadOnly(const std::optional<fs::path>& path, SaveImage& 
   return result;
 }
 
-SaveFile::Report runPatch(const PatchRequest& request, SaveImage& image, const TechIdSource& ids,
+SaveFile::Report runPatch(const PatchRequest& request, SaveImage& image,
                           const std::filesystem::path& gameDir) {
   // Only the bytes the patch changes are kept to tell whether another program wrote the save.
   SaveFile save = SaveFile::open(savePath(request.slot, gameDir), image,
@@ -156,15 +156,15 @@ SaveFile::Report runPatch(const PatchRequest& request, SaveImage& image, const T
   std::unique_ptr<SaveImage> asRead;
   if (request.backUp) asRead = std::make_unique<SaveImage>(image);
   // The request is checked against the save before anything is written, the backup included.
-  patchPlayers(image, request, ids);
+  patchPlayers(image, request);
   if (asRead) save.backUp(*asRead);
   return save.write(image);
 }
 
 std::vector<std::string> tryPatch(const PatchRequest& request, SaveImage& image,
-                                  const TechIdSource& ids, const std::filesystem::path& gameDir) {
+                                  const std::filesystem::path& gameDir) {
   SaveFile save = SaveFile::openForTrial(savePath(request.slot, gameDir), image);
-  patchPlayers(image, request, ids);
+  patchPlayers(image, request);
   std::vector<std::string> warnings = save.trialWarnings();
   save.release();
   return warnings;

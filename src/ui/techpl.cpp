@@ -168,7 +168,7 @@ void TForm1::Button1Click(TObject*) {
   if (CheckBox1->Checked()) cash = static_cast<std::uint16_t>(SpinEdit1->Value());
   const save::PatchRequest request = save::requestOfSwitches(
       RadioGroup1->ItemIndex() + 1, CheckBox2->Checked(), menuLevels(), cash);
-  save::runPatch(request, *saveImage_, catalogue_, gameFolder_);
+  save::runPatch(request, *saveImage_, gameFolder_);
 }
 
 save::AreaLevels TForm1::menuLevels() const {

@@ -11,9 +11,9 @@
 #include <memory>
 #include <optional>
 
-#include "catalogue/tech_tree.h"
 #include "fileio/file.h"
 #include "save/patch.h"
+#include "save/tech_tree.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -38,7 +38,7 @@ std::vector<std::uint8_t> patchedByTheLibrary(std::vector<std::uint8_t> before) 
   request.slot = 3;
   request.levels = save::AreaLevels{5, 4, 3, 3, 3, 2, 3, 2};
   request.cash = 777;
-  save::patchPlayers(*image, request, catalogue::TechTreeIds{});
+  save::patchPlayers(*image, request);
   std::copy(image->begin(), image->end(), before.begin());
   return before;
 }

@@ -6,8 +6,8 @@
 #include <memory>
 #include <set>
 
-#include "catalogue/tech_tree.h"
 #include "fileio/io_error.h"
+#include "save/tech_tree.h"
 #include "support/save_bytes.h"
 
 namespace quorvane::save {
@@ -15,12 +15,11 @@ namespace {
 
 using namespace quorvane::fileio;
 
-using catalogue::kFieldCounts;
-using catalogue::techtree::fieldId;
-using catalogue::techtree::techId;
 using quorvane::testing::makeSave;
+using save::kFieldCounts;
+using save::techtree::fieldId;
+using save::techtree::techId;
 
-const catalogue::TechTreeIds kIds;
 const AreaLevels kPreWarp{0, 0, 0, 0, 0, 0, 0, 0};
 const AreaLevels kAverage{0, 1, 1, 1, 2, 0, 0, 0};
 const AreaLevels kAdvanced{5, 4, 3, 3, 3, 2, 3, 2};
@@ -72,7 +71,7 @@ TEST(Patch, EveryPresetRowGivesEachFieldAndTechItsStatus) {
   for (const AreaLevels& levels : {kPreWarp, kAverage, kAdvanced, kMaxedOut}) {
     const auto before = makeSave(1, 2);
     auto image = imageOf(before);
-    patchPlayers(*image, requestFor(levels), kIds);
+    patchPlayers(*image, requestFor(levels));
     const Expected e = expectedFor(levels);
     for (const auto& [id, status] : e.fields)
       EXPECT_EQ(field(*image, 1, id), status) << "field " << id;
@@ -92,13 +91,13 @@ TEST(Patch, EveryPresetRowGivesEachFieldAndTechItsStatus) {
 
 TEST(Patch, PresetEdgesOfTheTree) {
   auto image = imageOf(makeSave(1, 2));
-  patchPlayers(*image, requestFor(kMaxedOut), kIds);
+  patchPlayers(*image, requestFor(kMaxedOut));
   for (int a = 1; a <= kAreaCount; ++a) {
     for (int l = 0; l < kFieldCounts[a - 1]; ++l) {
       EXPECT_EQ(field(*image, 1, fieldId(a, l)), l == kFieldCounts[a - 1] - 1 ? 2 : 3);
     }
   }
-  patchPlayers(*image, requestFor(kPreWarp), kIds);
+  patchPlayers(*image, requestFor(kPreWarp));
   EXPECT_EQ(field(*image, 1, 5), 2);   // area 1, level 0
   EXPECT_EQ(field(*image, 1, 79), 1);  // area 1, level 12
   EXPECT_EQ(tech(*image, 1, 66), 1);
@@ -106,7 +105,7 @@ TEST(Patch, PresetEdgesOfTheTree) {
 
 TEST(Patch, ApplyLevelTouchesOnlyItsAreaAndSkipsIdsTheTreeLacks) {
   auto image = imageOf(makeSave(1, 9));
-  applyLevel(*image, 1, 2, 3, kIds);
+  applyLevel(*image, 1, 2, 3);
   for (int id : {121, 167, 63, 187, 51, 191, 106, 142}) EXPECT_EQ(tech(*image, 1, id), 3) << id;
   for (int id : {19, 98, 149, 108, 113, 203, 117, 194, 202, 2, 184}) {
     EXPECT_EQ(tech(*image, 1, id), 1) << id;
@@ -117,7 +116,7 @@ TEST(Patch, ApplyLevelTouchesOnlyItsAreaAndSkipsIdsTheTreeLacks) {
   for (int id : {0, 1, 30, 75, 5}) EXPECT_EQ(field(*image, 1, id), 9) << "field " << id;
   for (int id : {0, 30, 66}) EXPECT_EQ(tech(*image, 1, id), 9) << "tech " << id;
 
-  applyLevel(*image, 1, 1, 12, kIds);
+  applyLevel(*image, 1, 1, 12);
   EXPECT_EQ(field(*image, 1, 79), 2);
   EXPECT_EQ(field(*image, 1, 59), 3);
   EXPECT_EQ(tech(*image, 1, 55), 3);
@@ -126,7 +125,7 @@ TEST(Patch, ApplyLevelTouchesOnlyItsAreaAndSkipsIdsTheTreeLacks) {
 TEST(Patch, TechWithStatusZeroStaysZero) {
   for (const AreaLevels& levels : {kPreWarp, kMaxedOut}) {
     auto image = imageOf(makeSave(1, 0));
-    patchPlayers(*image, requestFor(levels), kIds);
+    patchPlayers(*image, requestFor(levels));
     for (int t = 0; t <= kMaxTechId; ++t) EXPECT_EQ(tech(*image, 1, t), 0) << t;
   }
 }
@@ -141,7 +140,7 @@ TEST(Patch, TechNinetyThreeEndsAsAreaEightLeavesIt) {
     levels[5] = c.area6;
     levels[7] = c.area8;
     auto image = imageOf(makeSave(1, 2));
-    patchPlayers(*image, requestFor(levels), kIds);
+    patchPlayers(*image, requestFor(levels));
     EXPECT_EQ(tech(*image, 1, 93), c.expected) << c.area6 << "," << c.area8;
   }
 }
@@ -149,7 +148,7 @@ TEST(Patch, TechNinetyThreeEndsAsAreaEightLeavesIt) {
 TEST(Patch, EveryPlayerGetsTheSameBytesAndTheCash) {
   auto image = imageOf(makeSave(2, 2));
   const auto before = *image;
-  patchPlayers(*image, requestFor(kAdvanced, true, 64000), kIds);
+  patchPlayers(*image, requestFor(kAdvanced, true, 64000));
   auto touchedBytes = [&](int p) {
     std::vector<std::uint8_t> bytes{(*image)[cashOffset(p)], (*image)[cashOffset(p) + 1]};
     for (int f = 0; f <= 83; ++f) bytes.push_back(field(*image, p, f));
@@ -180,13 +179,13 @@ TEST(Patch, SwitchesAndCountsThatChangeNothing) {
     const auto before = *image;
     PatchRequest request = requestFor(kMaxedOut, c.setCash, 500);
     if (!c.patchPlayers) request.levels.reset();
-    patchPlayers(*image, request, kIds);
+    patchPlayers(*image, request);
     EXPECT_EQ(*image, before) << c.name;
   }
   // Cash box clear: the status bytes change, the cash does not.
   auto image = imageOf(makeSave(2, 2));
   const auto before = *image;
-  patchPlayers(*image, requestFor(kMaxedOut, false, 500), kIds);
+  patchPlayers(*image, requestFor(kMaxedOut, false, 500));
   EXPECT_NE(*image, before);
   for (int p : {1, 2}) {
     EXPECT_EQ((*image)[cashOffset(p)], before[cashOffset(p)]);
@@ -200,9 +199,9 @@ TEST(Patch, OnlyTheListedPlayersAndWhatTheRequestGivesChange) {
   auto image = imageOf(makeSave(3, 2));
   PatchRequest request = requestFor(kMaxedOut, true, 500);
   request.players = {1, 3};
-  patchPlayers(*image, request, kIds);
+  patchPlayers(*image, request);
   auto expected = imageOf(makeSave(3, 2));
-  patchPlayers(*expected, requestFor(kMaxedOut, true, 500), kIds);
+  patchPlayers(*expected, requestFor(kMaxedOut, true, 500));
   for (std::size_t i = 0; i < kSaveImageSize; ++i) {
     const bool ofPlayer2 = i >= cashOffset(2) && i < cashOffset(3);
     ASSERT_EQ((*image)[i], ofPlayer2 ? before[i] : (*expected)[i]) << i;
@@ -211,7 +210,7 @@ TEST(Patch, OnlyTheListedPlayersAndWhatTheRequestGivesChange) {
   image = imageOf(makeSave(3, 2));
   PatchRequest cashOnly;
   cashOnly.cash = 64000;
-  patchPlayers(*image, cashOnly, kIds);
+  patchPlayers(*image, cashOnly);
   for (int p = 1; p <= 3; ++p) {
     EXPECT_EQ(cashOf(*image, p), 64000);
     setCash(*image, p, cashOf(before, p));
@@ -220,7 +219,7 @@ TEST(Patch, OnlyTheListedPlayersAndWhatTheRequestGivesChange) {
 
   request.players = {2, 4};
   try {
-    patchPlayers(*image, request, kIds);
+    patchPlayers(*image, request);
     FAIL() << "no failure";
   } catch (const ENoSuchPlayer& e) {
     EXPECT_STREQ(e.what(), "Player 4 is not in the save, which has 3 players");
@@ -233,7 +232,7 @@ TEST(Patch, LevelOutsideTheAreaLeavesThatAreaUntouched) {
     AreaLevels levels = kAverage;
     levels[1] = bad;  // area 2 has levels 0..7
     auto image = imageOf(makeSave(1, 9));
-    patchPlayers(*image, requestFor(levels), kIds);
+    patchPlayers(*image, requestFor(levels));
     for (int l = 0; l < 8; ++l) EXPECT_EQ(field(*image, 1, fieldId(2, l)), 9) << bad;
     EXPECT_EQ(field(*image, 1, fieldId(1, 0)), 2);  // the other areas are patched
   }
@@ -243,10 +242,10 @@ TEST(ReadBack, RecordedLevelsAreThoseThePatchWrote) {
   auto image = imageOf(makeSave(3, 2));
   PatchRequest request = requestFor(kAdvanced);
   request.players = {2};
-  patchPlayers(*image, request, kIds);
-  EXPECT_EQ(recordedLevels(*image, 2, kIds), (RecordedLevels{5, 4, 3, 3, 3, 2, 3, 2}));
+  patchPlayers(*image, request);
+  EXPECT_EQ(recordedLevels(*image, 2), (RecordedLevels{5, 4, 3, 3, 3, 2, 3, 2}));
   // Player 1 still has every status at 2: no level of any area reads back.
-  EXPECT_EQ(recordedLevels(*image, 1, kIds), RecordedLevels{});
+  EXPECT_EQ(recordedLevels(*image, 1), RecordedLevels{});
 }
 
 TEST(ReadBack, ChosenPlayersAndTheirLimits) {

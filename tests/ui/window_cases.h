@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "catalogue/presets.h"
-#include "catalogue/tech_tree.h"
 #include "save/patch.h"
+#include "save/tech_tree.h"
 #include "support/test_support.h"
 #include "ui/techpl.h"
 
@@ -85,7 +85,7 @@ inline std::vector<std::uint8_t> patched(const std::vector<std::uint8_t>& before
   save::PatchRequest request;
   request.levels = levels;
   if (setCash) request.cash = static_cast<std::uint16_t>(cash);
-  save::patchPlayers(*image, request, catalogue::TechTreeIds{});
+  save::patchPlayers(*image, request);
   return {image->begin(), image->end()};
 }
 
