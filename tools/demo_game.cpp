@@ -73,7 +73,7 @@ int main(int argc, char** argv) {
   const fs::path game = folders[0];
   if (!force) {
     for (int slot = 1; slot <= save::kSlotCount; ++slot) {
-      const fs::path file = game / ("save" + std::to_string(slot) + ".gam");
+      const fs::path file = game / save::saveFileName(slot);
       std::error_code ec;
       if (fs::exists(fs::symlink_status(file, ec))) {
         std::cerr << "quorvane-demo-game: " << file.string()
@@ -91,7 +91,7 @@ int main(int argc, char** argv) {
   }
   for (int slot = 1; slot <= save::kSlotCount; ++slot) {
     const auto image = demoSave(slot);
-    const fs::path file = game / ("save" + std::to_string(slot) + ".gam");
+    const fs::path file = game / save::saveFileName(slot);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(image->data()),
               static_cast<std::streamsize>(image->size()));

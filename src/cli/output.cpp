@@ -28,7 +28,7 @@ void Output::finish() {
 }
 
 void printError(const std::string& text) {
-  std::fputs(text.c_str(), stderr);
+  std::fputs((std::string(kProgram) + ": " + text + "\n").c_str(), stderr);
 }
 
 namespace {

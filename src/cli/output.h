@@ -30,6 +30,10 @@ class Output {
   int error_ = 0;
 };
 
+// The program's name, which starts every line it writes to standard error.
+inline constexpr std::string_view kProgram = "quorvane-cli";
+
+// Writes "quorvane-cli: TEXT" and a line end to standard error.
 void printError(const std::string& text);
 
 // A name as it stands between double quotes, readable by scripts: printable ASCII stands as it

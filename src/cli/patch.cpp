@@ -83,7 +83,8 @@ class PatchCommand : public Command {
     request_.slot = slotOption(words);
     request_.levels = chosenLevels(words);
     if (const std::optional<std::string>& value = words.value("--cash")) {
-      request_.cash = static_cast<std::uint16_t>(decimalOption(words, "--cash", *value, 0, 64000));
+      request_.cash = static_cast<std::uint16_t>(
+          decimalOption(words, "--cash", *value, save::kMinCash, save::kMaxCash));
     }
     request_.players = playersOption(words);
     request_.backUp = words.given("--backup");
@@ -112,7 +113,7 @@ class PatchCommand : public Command {
     const std::filesystem::path gameDir = fileio::pathFromUtf8(gameDir_);
     if (dryRun_) {
       for (const std::string& warning : save::tryPatch(request_, *image, gameDir)) {
-        printError("quorvane-cli: " + warning + "\n");
+        printError(warning);
       }
       Output out;
       out.write(describeSave(*image, request_.slot, {}, json_));
@@ -120,7 +121,7 @@ class PatchCommand : public Command {
       return;
     }
     for (const std::string& warning : save::runPatch(request_, *image, gameDir).warnings) {
-      printError("quorvane-cli: warning: " + warning + "\n");
+      printError("warning: " + warning);
     }
   }
 

@@ -98,4 +98,8 @@ RecordedLevels recordedLevels(const SaveImage& image, int player) {
   return levels;
 }
 
+PlayerState playerState(const SaveImage& image, int player) {
+  return {cashOf(image, player), recordedLevels(image, player)};
+}
+
 }  // namespace quorvane::save

@@ -73,4 +73,11 @@ std::optional<int> recordedLevel(const SaveImage& image, int player, int area);
 // The recorded level of every area of one player.
 RecordedLevels recordedLevels(const SaveImage& image, int player);
 
+// One player as the save records it: the cash and the level of every area.
+struct PlayerState {
+  int cash = 0;
+  RecordedLevels levels;
+};
+PlayerState playerState(const SaveImage& image, int player);
+
 }  // namespace quorvane::save

@@ -132,8 +132,8 @@ void TForm1::createControls() {
 
   SpinEdit1 = new TSpinEdit(GroupBox2);
   SpinEdit1->SetBounds(8, 35, 57, 22);
-  SpinEdit1->SetIncrement(100);
-  SpinEdit1->SetRange(0, 64000);
+  SpinEdit1->SetIncrement(save::kCashStep);
+  SpinEdit1->SetRange(save::kMinCash, save::kMaxCash);
   SpinEdit1->SetValue(100);
   SpinEdit1->SetTabOrder(0);
   SpinEdit1->SetAccessibleName("Cash");

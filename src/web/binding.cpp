@@ -18,6 +18,7 @@
 #include "save/patch.h"
 #include "save/save_image.h"
 #include "text/cp1252.h"
+#include "text/failure_text.h"
 #include "text/integer_field.h"
 #include "web/builtin_names.h"
 
@@ -27,8 +28,8 @@ namespace quorvane::web {
 
 namespace {
 
-// The cash field of the window's design: 0 to 64,000 in steps of 100.
-constexpr text::IntegerRange kCashRange{0, 64000, 100};
+// The cash field of the window's design.
+constexpr text::IntegerRange kCashRange{save::kMinCash, save::kMaxCash, save::kCashStep};
 
 // The bytes of a Uint8Array, copied in one call rather than element by element.
 std::string bytesOf(const val& array) {
@@ -54,7 +55,7 @@ save::AreaLevels levelsOf(const val& array) {
 
 // A failure as the window's failure box words it: the message and a period.
 std::string failureText(const std::exception& e) {
-  return std::string(e.what()) + ".";
+  return text::failureText(e.what());
 }
 val failure(const std::exception& e) {
   val result = val::object();
@@ -129,7 +130,7 @@ val presets() {
 std::string presetOf(const val& levels) {
   const std::optional<catalogue::TechLevelPreset> preset =
       catalogue::matchingPreset(levelsOf(levels));
-  return std::string(preset ? preset->caption : catalogue::kCustomCaption);
+  return std::string(catalogue::presetCaption(preset));
 }
 
 std::unique_ptr<save::SaveImage> imageOf(const std::string& bytes) {
@@ -145,15 +146,17 @@ val readBack(const val& saveBytes) {
     const auto image = imageOf(bytesOf(saveBytes));
     val players = val::array();
     for (const int player : save::chosenPlayers(*image, {})) {
-      const save::RecordedLevels levels = save::recordedLevels(*image, player);
+      const save::PlayerState state = save::playerState(*image, player);
       val entry = val::object();
       val shown = val::array();
-      for (const auto& level : levels) shown.call<void>("push", level ? val(*level) : val::null());
-      const std::optional<catalogue::TechLevelPreset> preset = catalogue::matchingPreset(levels);
+      for (const auto& level : state.levels) {
+        shown.call<void>("push", level ? val(*level) : val::null());
+      }
       entry.set("player", player);
-      entry.set("cash", static_cast<int>(save::cashOf(*image, player)));
+      entry.set("cash", state.cash);
       entry.set("levels", shown);
-      entry.set("preset", std::string(preset ? preset->caption : catalogue::kCustomCaption));
+      entry.set("preset",
+                std::string(catalogue::presetCaption(catalogue::matchingPreset(state.levels))));
       players.call<void>("push", entry);
     }
     val result = val::object();
