@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <map>
 
+#include "catalogue/presets.h"
 #include "fileio/file.h"
 #include "fileio/io_error.h"
 #include "save/tech_tree.h"
@@ -20,7 +21,7 @@ using namespace quorvane::save;
 using quorvane::testing::TempDir;
 using quorvane::testing::writeText;
 
-const std::array<int, kAreaCount> kAverage{0, 1, 1, 1, 2, 0, 0, 0};
+const AreaLevels kAverage = kAverageRow;
 
 // Records what the loader does to the window.
 struct RecordingWindow final : LoaderTarget {

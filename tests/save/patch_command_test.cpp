@@ -8,32 +8,26 @@
 #include "fileio/io_error.h"
 #include "save/save_file.h"
 #include "save/tech_tree.h"
+#include "support/patch_request.h"
 #include "support/test_support.h"
 
 namespace quorvane::save {
 namespace {
 
 using namespace quorvane::fileio;
+using quorvane::testing::kAverage;
+using quorvane::testing::kMaxedOut;
 using quorvane::testing::makeSave;
 using quorvane::testing::readBytes;
+using quorvane::testing::requestFor;
 using quorvane::testing::TempDir;
 using quorvane::testing::writeBytes;
-
-const AreaLevels kAverage{0, 1, 1, 1, 2, 0, 0, 0};
-const AreaLevels kMaxedOut{12, 7, 9, 11, 9, 6, 8, 10};
-
-PatchRequest requestFor(const AreaLevels& levels, bool setCash = false, int cash = 0) {
-  PatchRequest request;
-  request.levels = levels;
-  if (setCash) request.cash = static_cast<std::uint16_t>(cash);
-  return request;
-}
 
 TEST(PatchCommand, ReadsPatchesAndWritesTheSlotsSave) {
   TempDir dir;
   writeBytes(dir / "save10.gam", makeSave(2, 2));
   auto image = std::make_unique<SaveImage>();
-  PatchRequest in = requestFor(kMaxedOut, true, 100);
+  PatchRequest in = requestFor(kMaxedOut, 100);
   in.slot = 10;
   runPatch(in, *image, dir.path());
   const auto after = readBytes(dir / "save10.gam");
