@@ -123,6 +123,16 @@ TEST_F(CliTest, ListFallsBackToTheNameListsInstalledWithTheProgram) {
   EXPECT_EQ(beside.out, expected);
 }
 
+// A file too large to be a name list is refused, naming it, before any of it is printed.
+TEST_F(CliTest, ListRefusesANameListLargerThanOneMebibyte) {
+  testing::writeText(tool() / "tech.txt", std::string((std::size_t{1} << 20) + 1, 'A'));
+  testing::writeText(tool() / "techfields.txt", "Field\r\n");
+  const ProcessResult r = cli({"list"});
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "quorvane-cli: ./tech.txt: Name list too large (over 1 MiB).\n");
+}
+
 TEST_F(CliTest, ListWithoutNameListsFailsLikeTheWindow) {
   // The copy has no name lists beside it, nor installed ones next to its folder.
   const ProcessResult r = cliAsOtherUser({"list"});
