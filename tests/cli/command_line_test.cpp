@@ -2,15 +2,12 @@
 // quorvane-cli as a whole: its arguments, its messages, its exit status and its output.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <set>
-#include <sstream>
 
 #include "cli/cli_fixture.h"
 #include "save/save_image.h"
@@ -22,8 +19,6 @@ namespace quorvane {
 namespace {
 
 using save::cashOffset;
-using save::fieldStatusOffset;
-using save::techStatusOffset;
 using testing::folderEntries;
 using testing::makeSave;
 using testing::ProcessResult;

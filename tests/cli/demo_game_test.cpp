@@ -1,14 +1,7 @@
 // SPDX-License-Identifier: MIT
 // quorvane-demo-game: the demo game folder it writes.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
-#include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
-#include <algorithm>
 #include <set>
 #include <sstream>
 
@@ -21,15 +14,10 @@ namespace fs = std::filesystem;
 namespace quorvane {
 namespace {
 
-using save::cashOffset;
-using save::fieldStatusOffset;
-using save::techStatusOffset;
-using testing::folderEntries;
 using testing::makeSave;
 using testing::ProcessResult;
 using testing::readBytes;
 using testing::runProcess;
-using testing::TempDir;
 using testing::writeBytes;
 
 TEST_F(CliTest, DemoGameHelperNeverOverwritesWithoutForceAndItsSavesShowLevels) {

@@ -1,15 +1,9 @@
 // SPDX-License-Identifier: MIT
 // quorvane-cli list: the tree with the names of the name lists.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <set>
 #include <sstream>
 
 #include "cli/cli_fixture.h"
@@ -21,16 +15,9 @@ namespace fs = std::filesystem;
 namespace quorvane {
 namespace {
 
-using save::cashOffset;
-using save::fieldStatusOffset;
-using save::techStatusOffset;
-using testing::folderEntries;
-using testing::makeSave;
 using testing::ProcessResult;
-using testing::readBytes;
 using testing::runProcess;
 using testing::TempDir;
-using testing::writeBytes;
 
 TEST_F(CliTest, ListPrintsTheMenusWithTheirTechsAndEscapedNames) {
   std::string fields, techs;

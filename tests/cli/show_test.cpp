@@ -1,16 +1,7 @@
 // SPDX-License-Identifier: MIT
 // quorvane-cli show: the players as a save records them.
-#include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/socket.h>
 #include <sys/stat.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <algorithm>
-#include <set>
-#include <sstream>
 
 #include "cli/cli_fixture.h"
 #include "save/save_image.h"
@@ -23,13 +14,10 @@ namespace {
 
 using save::cashOffset;
 using save::fieldStatusOffset;
-using save::techStatusOffset;
 using testing::folderEntries;
 using testing::makeSave;
 using testing::ProcessResult;
 using testing::readBytes;
-using testing::runProcess;
-using testing::TempDir;
 using testing::writeBytes;
 
 TEST_F(CliTest, PresetPatchReadsBackThroughShow) {
