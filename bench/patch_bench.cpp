@@ -15,9 +15,9 @@
 #include <fstream>
 #include <memory>
 
-#include "catalogue/tech_tree.h"
 #include "save/patch.h"
 #include "save/save_file.h"
+#include "save/tech_tree.h"
 
 namespace fs = std::filesystem;
 using namespace quorvane;
@@ -50,10 +50,9 @@ BENCHMARK(BM_MemcpyImage);
 
 void BM_PatchPlayersInMemory(benchmark::State& state) {
   auto image = fullSave();
-  const catalogue::TechTreeIds ids;
   const auto in = advancedWithCash();
   for (auto _ : state) {
-    save::patchPlayers(*image, in, ids);
+    save::patchPlayers(*image, in);
     benchmark::ClobberMemory();
   }
 }
@@ -140,9 +139,8 @@ BENCHMARK(BM_HandWrittenLockedReplace)->UseRealTime();
 void BM_WholePatchCommand(benchmark::State& state) {
   GameFolder game;
   auto image = std::make_unique<save::SaveImage>();
-  const catalogue::TechTreeIds ids;
   const auto in = advancedWithCash();
-  for (auto _ : state) save::runPatch(in, *image, ids, game.path);
+  for (auto _ : state) save::runPatch(in, *image, game.path);
 }
 BENCHMARK(BM_WholePatchCommand)->UseRealTime();
 

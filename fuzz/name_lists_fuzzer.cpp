@@ -2,19 +2,24 @@
 // Arbitrary bytes for both name list files: the first two bytes say how much of the rest is
 // "tech.txt", the remainder is "techfields.txt". The loader must take any bytes without
 // crashing, keep its line rules and fill the menus with exactly the fields of the tree; the
-// index that `list` reads must find every name as the loader does.
+// names that `list` prints must be the loader's.
 
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 
+#include "catalogue/name_list.h"
+#include "catalogue/name_list_file.h"
 #include "catalogue/name_list_loader.h"
 #include "fileio/io_error.h"
 #include "fuzz_folder.h"
+#include "save/tech_tree.h"
 
 namespace {
 
 using namespace quorvane::catalogue;
+using quorvane::save::kFieldCounts;
+namespace techtree = quorvane::save::techtree;
 
 struct CountingWindow final : LoaderTarget {
   void appendTechLine(const std::string& line) override {
@@ -53,23 +58,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (catalogue.fieldId(area, level) != techtree::fieldId(area, level)) std::abort();
     }
   }
-  NameListIndex index(folder / "tool");
-  auto named = [](auto readName) {
-    std::string name;
-    readName([&name](std::string_view piece) { name += piece; });
-    return name;
-  };
+  // The names `list` prints are the catalogue's.
+  const auto techs = parseNameList(readNameListFile(folder / "tool" / "tech.txt"));
+  const auto fields = parseNameList(readNameListFile(folder / "tool" / "techfields.txt"));
   for (int area = 1; area <= 8; ++area) {
     for (int level = 0; level < 13; ++level) {
       const CatalogueEntry& field = catalogue.fieldEntry(area, level);
-      if (named([&](const auto& sink) { index.fieldName(field.id, sink); }) != field.name) {
-        std::abort();
-      }
-      for (int slot = 1; slot <= kTechSlotCount; ++slot) {
+      if (nameOfId(fields, field.id) != field.name) std::abort();
+      for (int slot = 1; slot <= 4; ++slot) {
         const CatalogueEntry& tech = catalogue.techEntry(area, level, slot);
-        if (named([&](const auto& sink) { index.techName(tech.id, sink); }) != tech.name) {
-          std::abort();
-        }
+        if (nameOfId(techs, tech.id) != tech.name) std::abort();
       }
     }
   }

@@ -13,11 +13,11 @@
 #include <memory>
 #include <vector>
 
-#include "catalogue/tech_tree.h"
 #include "fileio/io_error.h"
 #include "fuzz_folder.h"
 #include "save/patch.h"
 #include "save/save_file.h"
+#include "save/tech_tree.h"
 
 using namespace quorvane;
 
@@ -53,7 +53,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     save = expanded.data();
     saveSize = expanded.size();
   }
-  const catalogue::TechTreeIds ids;
 
   // A save shorter than the image goes through the whole command, file steps included: it
   // must fail with code 100 and stay as it was.
@@ -62,7 +61,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     writeFile(folder / "save1.gam", save, saveSize);
     static auto image = std::make_unique<save::SaveImage>();
     try {
-      save::runPatch(request, *image, ids, folder);
+      save::runPatch(request, *image, folder);
       std::abort();
     } catch (const fileio::EInOutError& e) {
       if (e.ErrorCode() != fileio::kErrorReadBeyondEnd) std::abort();
@@ -80,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   static auto image = std::make_unique<save::SaveImage>();
   std::memcpy(image->data(), save, image->size());
   try {
-    save::patchPlayers(*image, request, ids);
+    save::patchPlayers(*image, request);
   } catch (const save::EInvalidPlayerCount&) {
     if (!changesPlayers || save[save::kPlayerCountOffset] <= save::kMaxPlayers) std::abort();
     if (std::memcmp(image->data(), save, image->size()) != 0) std::abort();
@@ -98,8 +97,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   for (int player = 1; player <= players; ++player) {
     for (int area = 1; request.levels && area <= save::kAreaCount; ++area) {
       const int level = (*request.levels)[area - 1];
-      const bool valid = level >= 0 && level < catalogue::kFieldCounts[area - 1];
-      if (valid && save::recordedLevel(*image, player, area, ids) != level) std::abort();
+      const bool valid = level >= 0 && level < save::kFieldCounts[area - 1];
+      if (valid && save::recordedLevel(*image, player, area) != level) std::abort();
     }
     for (int t = 0; t <= save::kMaxTechId; ++t) {
       // A tech status of 0 stays 0; without levels every status stays as it was.

@@ -4,7 +4,7 @@
 # layer's portable part include no header of the system (only the file layer's backends do); the
 # code page stands below everything and includes nothing of ours; neither
 # the command line nor the core takes anything from the window; the arrows between the core's
-# layers point one way (catalogue -> save for the tree's sizes, both -> fileio); above the class library's
+# layers point one way (catalogue -> save for the tree and its sizes, both -> fileio); above the class library's
 # backends nothing sees Qt or Win32, and each backend sees its own toolkit only.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
@@ -27,8 +27,8 @@ if grep -rEn '#include "(catalogue|cli)/' src/save; then
   echo "check_layers: the save layer includes a layer above it (above)" >&2
   status=1
 fi
-# The catalogue takes from the save layer only the tree's sizes and the area levels.
-if grep -rEn '#include "(save/[a-z_]+\.h|cli/)' src/catalogue | grep -v '"save/tech_ids.h"'; then
+# The catalogue takes from the save layer only the tree, its sizes and the area levels.
+if grep -rEn '#include "(save/[a-z_]+\.h|cli/)' src/catalogue | grep -vE '"save/tech_(ids|tree)\.h"'; then
   echo "check_layers: the catalogue includes more of the save layer than the tree's sizes (above)" >&2
   status=1
 fi

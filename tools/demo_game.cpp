@@ -13,9 +13,9 @@
 #include <string>
 #include <vector>
 
-#include "catalogue/tech_tree.h"
 #include "save/patch.h"
 #include "save/save_image.h"
+#include "save/tech_tree.h"
 
 namespace fs = std::filesystem;
 using namespace quorvane;
@@ -31,7 +31,6 @@ int usage(const std::string& problem) {
 
 std::unique_ptr<save::SaveImage> demoSave(int slot) {
   auto image = std::make_unique<save::SaveImage>();
-  const catalogue::TechTreeIds ids;
   const int players = 2 + slot % 4;
   (*image)[save::kPlayerCountOffset] = static_cast<std::uint8_t>(players);
   for (int p = 1; p <= players; ++p) {
@@ -40,9 +39,9 @@ std::unique_ptr<save::SaveImage> demoSave(int slot) {
     for (int t = 1; t <= save::kMaxTechId; ++t) (*image)[save::techStatusOffset(p, t)] = 1;
     save::AreaLevels levels{};
     for (int area = 1; area <= save::kAreaCount; ++area) {
-      levels[area - 1] = (slot + 2 * p + area) % catalogue::kFieldCounts[area - 1];
+      levels[area - 1] = (slot + 2 * p + area) % save::kFieldCounts[area - 1];
     }
-    save::applyLevels(*image, p, levels, ids);
+    save::applyLevels(*image, p, levels);
   }
   return image;
 }
@@ -74,7 +73,7 @@ int main(int argc, char** argv) {
   const fs::path game = folders[0];
   if (!force) {
     for (int slot = 1; slot <= save::kSlotCount; ++slot) {
-      const fs::path file = game / ("save" + std::to_string(slot) + ".gam");
+      const fs::path file = game / save::saveFileName(slot);
       std::error_code ec;
       if (fs::exists(fs::symlink_status(file, ec))) {
         std::cerr << "quorvane-demo-game: " << file.string()
@@ -92,7 +91,7 @@ int main(int argc, char** argv) {
   }
   for (int slot = 1; slot <= save::kSlotCount; ++slot) {
     const auto image = demoSave(slot);
-    const fs::path file = game / ("save" + std::to_string(slot) + ".gam");
+    const fs::path file = game / save::saveFileName(slot);
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(image->data()),
               static_cast<std::streamsize>(image->size()));

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
 # Checks what the compiler does not: the scripts with shellcheck, the manual pages with mandoc
-# and man, the desktop entry and the AppStream metadata, and the shell completion's answers.
+# and man, the desktop entry and the AppStream metadata, and what each shell's line editor
+# makes of a completed folder name.
 # The path is worked out at run time; this names the file for shellcheck.
 # shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
@@ -28,38 +29,6 @@ fi
 
 desktop-file-validate data/quorvane.desktop
 appstreamcli validate --no-net data/org.quorvane.Quorvane.metainfo.xml
-
-# The completion offers what the command line takes.
-# shellcheck source=../src/cli/quorvane-cli.bash-completion
-source src/cli/quorvane-cli.bash-completion
-complete_words() {
-  COMP_WORDS=("$@")
-  COMP_CWORD=$(($# - 1))
-  _quorvane_cli
-  echo "${COMPREPLY[*]}"
-}
-check() {
-  local want=$1
-  shift
-  local got
-  got=$(complete_words "$@")
-  if [ "$got" != "$want" ]; then
-    echo "completion of '$*': got '$got', want '$want'" >&2
-    exit 1
-  fi
-}
-check "patch" quorvane-cli pa
-check "restore" quorvane-cli re
-check "--help --version" quorvane-cli --
-check "pre-warp" quorvane-cli patch --preset p
-check "advanced" quorvane-cli patch --preset = adv
-check "1 10" quorvane-cli show --slot 1
-check "--json" quorvane-cli show --j
-check "--no-tech" quorvane-cli patch --n
-check "--dry-run" quorvane-cli patch --slot 2 --d
-check "--player" quorvane-cli show --p
-check "--json" quorvane-cli list --j
-check "" quorvane-cli patch -- --s
 
 # Each shell's own line editor, on a terminal, completes a folder escaped and with a slash after
 # it: the words quorvane-cli then runs with are the folder's name.

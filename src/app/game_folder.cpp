@@ -7,6 +7,7 @@
 #include "fileio/file.h"
 #include "fileio/io_error.h"
 #include "fileio/whole_file.h"
+#include "save/save_file.h"
 #include "vcl/forms.h"
 
 namespace fs = std::filesystem;
@@ -59,11 +60,9 @@ void remember(const fs::path& remembered, const fs::path& folder) {
 }  // namespace
 
 bool holdsASave(const fs::path& folder) {
-  for (int slot = 1; slot <= 10; ++slot) {
-    const fs::path save =
-        fileio::resolveNameIgnoringCase(folder / ("save" + std::to_string(slot) + ".gam"));
+  for (int slot = 1; slot <= save::kSlotCount; ++slot) {
     std::error_code ec;
-    if (fs::is_regular_file(save, ec)) return true;
+    if (fs::is_regular_file(*save::savePath(slot, folder), ec)) return true;
   }
   return false;
 }

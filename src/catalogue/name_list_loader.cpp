@@ -1,65 +1,44 @@
 // SPDX-License-Identifier: MIT
 #include "catalogue/name_list_loader.h"
 
+#include <algorithm>
 #include <vector>
 
-#include "catalogue/name_list_file.h"
+#include "catalogue/name_list.h"
+#include "save/tech_tree.h"
 
 namespace quorvane::catalogue {
 
-void loadNameLists(Catalogue& catalogue, LoaderTarget& target,
-                   const save::AreaLevels& initialLevels,
-                   const std::function<NameListFile()>& openTechList,
-                   const std::function<NameListFile()>& openFieldList) {
-  // Slot k names id k; slot 0 is never written, so id 0 keeps the empty name.
-  std::vector<std::string> names(kTechNameSlots + 1);
-  // How often each id is still to be named from the list: its last use takes the name itself
-  // rather than a copy, since a name can be megabytes long and the list is dropped at the end.
-  std::array<int, 256> techUses{}, fieldUses{};
-  for (int area = 1; area <= kAreaCount; ++area) {
-    for (int level = 0; level < kLevelCount; ++level) {
-      ++fieldUses[techtree::fieldId(area, level)];
-      for (int slot = 1; slot <= kTechSlotCount; ++slot)
-        ++techUses[techtree::techId(area, level, slot)];
-    }
-  }
-  auto nameOf = [&names](std::array<int, 256>& uses, std::uint8_t id) {
-    return --uses[id] == 0 ? std::string(std::move(names[id])) : names[id];
-  };
+using save::kAreaCount;
+using save::kLevelCount;
+using save::kTechSlotCount;
+namespace techtree = save::techtree;
 
-  NameListFile techFile = openTechList();
-  int k = 1;
-  do {
-    if (k <= kTechNameSlots) {
-      names[k] = techFile.readLine();
-      target.appendTechLine(names[k]);
-      ++k;
-    } else {
-      techFile.skipRest();  // no id is left to name
-    }
-  } while (!techFile.atEnd());
-  techFile.close();
-
+// Lists the lines of "tech.txt" that name an id and gives every tech entry its id and name.
+void loadTechNames(Catalogue& catalogue, LoaderTarget& target, std::string_view bytes) {
+  std::vector<std::string> lines = parseNameList(bytes);
+  lines.resize(std::min<std::size_t>(lines.size(), kTechNameSlots));
+  for (const std::string& line : lines) target.appendTechLine(line);
   for (int area = 1; area <= kAreaCount; ++area) {
     for (int level = 0; level < kLevelCount; ++level) {
       for (int slot = 1; slot <= kTechSlotCount; ++slot) {
         const std::uint8_t id = techtree::techId(area, level, slot);
-        catalogue.techEntry(area, level, slot) = {nameOf(techUses, id), id};
+        catalogue.techEntry(area, level, slot) = {std::string(nameOfId(lines, id)), id};
       }
     }
   }
+}
 
-  NameListFile fieldFile = openFieldList();
-  for (int line = 1; line <= kFieldNameLines; ++line) names[line] = fieldFile.readLine();
-  fieldFile.close();
-
+// Gives every field entry its id and name, fills the menus and makes the initial selection.
+void loadFieldNames(Catalogue& catalogue, LoaderTarget& target,
+                    const save::AreaLevels& initialLevels, std::string_view bytes) {
+  const std::vector<std::string> lines = parseNameList(bytes);
   for (int area = 1; area <= kAreaCount; ++area) {
     for (int level = 0; level < kLevelCount; ++level) {
       const std::uint8_t id = techtree::fieldId(area, level);
-      catalogue.fieldEntry(area, level) = {nameOf(fieldUses, id), id};
+      catalogue.fieldEntry(area, level) = {std::string(nameOfId(lines, id)), id};
     }
   }
-
   for (int area = 1; area <= kAreaCount; ++area) {
     for (int level = 0; level < kLevelCount; ++level) {
       if (catalogue.fieldEntry(area, level).id != 0) {
@@ -67,18 +46,16 @@ void loadNameLists(Catalogue& catalogue, LoaderTarget& target,
       }
     }
   }
-
   for (int area = 1; area <= kAreaCount; ++area)
     target.selectAreaItem(area, initialLevels[area - 1]);
   target.selectSaveSlot(0);
 }
 
 void loadNameLists(Catalogue& catalogue, LoaderTarget& target,
-                   const save::AreaLevels& initialLevels, std::string techBytes,
-                   std::string fieldBytes) {
-  loadNameLists(
-      catalogue, target, initialLevels, [&] { return NameListFile::ofBytes(std::move(techBytes)); },
-      [&] { return NameListFile::ofBytes(std::move(fieldBytes)); });
+                   const save::AreaLevels& initialLevels, std::string_view techBytes,
+                   std::string_view fieldBytes) {
+  loadTechNames(catalogue, target, techBytes);
+  loadFieldNames(catalogue, target, initialLevels, fieldBytes);
 }
 
 }  // namespace quorvane::catalogue

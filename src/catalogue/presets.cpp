@@ -36,6 +36,10 @@ std::optional<TechLevelPreset> matchingPreset(const save::RecordedLevels& levels
   return matchingPreset(row);
 }
 
+std::string_view presetCaption(const std::optional<TechLevelPreset>& preset) {
+  return preset ? preset->caption : kCustomCaption;
+}
+
 std::optional<TechLevelPreset> presetNamed(std::string_view name) {
   const std::string wanted = normalName(name);
   for (const TechLevelPreset& preset : kPresets) {

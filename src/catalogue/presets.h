@@ -39,6 +39,9 @@ std::optional<TechLevelPreset> matchingPreset(const PresetRow& levels);
 // The preset that levels read back from a save match: none where any area's level is unknown.
 std::optional<TechLevelPreset> matchingPreset(const save::RecordedLevels& levels);
 
+// The caption of the radio button a preset checks, or "Custom" for none.
+std::string_view presetCaption(const std::optional<TechLevelPreset>& preset);
+
 // The preset a name stands for: its caption ("Maxed Out") or its command name ("maxed-out"),
 // in any case, with spaces, hyphens or underscores between the words.
 std::optional<TechLevelPreset> presetNamed(std::string_view name);

@@ -17,6 +17,7 @@
 #include "fileio/file.h"
 #include "fileio/interrupt_cleanup.h"
 #include "fileio/io_error.h"
+#include "text/failure_text.h"
 
 std::span<const std::unique_ptr<quorvane::cli::Command>> quorvane::cli::commands() {
   static const std::array<std::unique_ptr<Command>, 4> all{makePatchCommand(), makeShowCommand(),
@@ -31,16 +32,15 @@ namespace cli = quorvane::cli;
 
 constexpr int kExitFailure = 1;
 constexpr int kExitUsage = 2;
-constexpr std::string_view kProgram = "quorvane-cli";
 
 using cli::EOutputError;
+using cli::kProgram;
 using cli::Output;
 using cli::printError;
 
 // "quorvane-cli: MESSAGE" and a pointer to the help of the command it is about.
 int usageError(const cli::UsageError& error) {
-  printError("quorvane-cli: " + error.message + "\nTry '" + error.command +
-             " --help' for more information.\n");
+  printError(error.message + "\nTry '" + error.command + " --help' for more information.");
   return kExitUsage;
 }
 
@@ -97,8 +97,8 @@ int runCommand(cli::Command& command, std::span<const std::string> words) {
                                : io->ErrorCode() == fileio::kErrorPathNotFound && !file.empty()
                                    ? missingFolderOn(file)
                                    : fileio::ioErrorReason(io->ErrorCode());
-    printError("quorvane-cli: " + (file.empty() ? "" : fileio::utf8Of(file) + ": ") + e.what() +
-               "." + (reason.empty() ? "" : " (" + reason + ")") + "\n");
+    printError((file.empty() ? "" : fileio::utf8Of(file) + ": ") +
+               quorvane::text::failureText(e.what()) + (reason.empty() ? "" : " (" + reason + ")"));
     return kExitFailure;
   }
   return 0;
@@ -143,7 +143,7 @@ int quorvane::cli::runCommandLine(int argc, char** argv) {
   } catch (const UsageError& error) {
     return usageError(error);
   } catch (const EOutputError& error) {
-    printError(std::string("quorvane-cli: ") + error.what() + ".\n");
+    printError(quorvane::text::failureText(error.what()));
     return kExitFailure;
   }
 }

@@ -4,14 +4,16 @@
 #include <string>
 #include <vector>
 
+#include "catalogue/name_list.h"
+#include "catalogue/name_list_file.h"
 #include "catalogue/name_list_folder.h"
 #include "catalogue/name_list_loader.h"
-#include "catalogue/tech_tree.h"
 #include "cli/command.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/save_report.h"
 #include "fileio/file.h"
+#include "save/tech_tree.h"
 
 namespace fs = std::filesystem;
 
@@ -46,69 +48,63 @@ class ListCommand : public Command {
   }
 
   void run() override {
-    catalogue::NameListIndex names(dir_.empty() ? catalogue::nameListFolder(toolFolder_) : dir_);
+    const fs::path folder = dir_.empty() ? catalogue::nameListFolder(toolFolder_) : dir_;
+    const Names names{
+        catalogue::parseNameList(catalogue::readNameListFile(folder / catalogue::kTechFileName)),
+        catalogue::parseNameList(catalogue::readNameListFile(folder / catalogue::kFieldFileName))};
     Output out;
-    if (json_) {
-      writeJson(out, names);
-    } else {
-      writeText(out, names);
-    }
+    out.write(json_ ? jsonOf(names) : textOf(names));
     out.finish();
   }
 
  private:
-  // "1 0 field 5 \"Name\"", "1 0 tech 1 66 \"Name\"": each name copied from its file as it is
-  // written, never held whole.
-  static void writeText(Output& out, catalogue::NameListIndex& names) {
-    auto writeLine = [&out](const std::string& numbers, const auto& readName) {
-      out.write(numbers);
-      out.write('"');
-      readName([&out](std::string_view piece) { writeEscaped(out, piece); });
-      out.write("\"\n");
-    };
+  // The lines of "tech.txt" and "techfields.txt"; line k names id k.
+  struct Names {
+    std::vector<std::string> techs;
+    std::vector<std::string> fields;
+  };
+
+  // "1 0 field 5 \"Name\"", "1 0 tech 1 66 \"Name\"".
+  static std::string textOf(const Names& names) {
+    std::string text;
     forEachCell([&](int area, int level, std::uint8_t field) {
       const std::string place = std::to_string(area) + " " + std::to_string(level);
-      writeLine(place + " field " + std::to_string(field) + " ",
-                [&](const auto& sink) { names.fieldName(field, sink); });
+      text += place + " field " + std::to_string(field) + " \"" +
+              escaped(catalogue::nameOfId(names.fields, field)) + "\"\n";
       forEachTech(area, level, [&](int slot, std::uint8_t tech) {
-        writeLine(place + " tech " + std::to_string(slot) + " " + std::to_string(tech) + " ",
-                  [&](const auto& sink) { names.techName(tech, sink); });
+        text += place + " tech " + std::to_string(slot) + " " + std::to_string(tech) + " \"" +
+                escaped(catalogue::nameOfId(names.techs, tech)) + "\"\n";
       });
     });
+    return text;
   }
 
   // {"format": 1, "areas": [{"area": 1, "levels": [{"level": 0, "field": {"id": 5, "name":
   // "..."}, "techs": [{"slot": 1, "id": 66, "name": "..."}, ...]}, ...]}, ...]}
-  static void writeJson(Output& out, catalogue::NameListIndex& names) {
-    auto writeName = [&out](const auto& readName) {
-      out.write(", \"name\": \"");
-      readName([&out](std::string_view piece) { writeJsonEscaped(out, piece); });
-      out.write("\"}");
-    };
-    out.write("{\"format\": " + std::to_string(kJsonFormat) + ", \"areas\": [");
+  static std::string jsonOf(const Names& names) {
+    std::string json = "{\"format\": " + std::to_string(kJsonFormat) + ", \"areas\": [";
     int lastArea = 0;
     forEachCell([&](int area, int level, std::uint8_t field) {
       if (area != lastArea) {
-        out.write(std::string(lastArea ? "]}, " : "") + "{\"area\": " + std::to_string(area) +
-                  ", \"levels\": [");
+        json += std::string(lastArea ? "]}, " : "") + "{\"area\": " + std::to_string(area) +
+                ", \"levels\": [";
       } else {
-        out.write(", ");
+        json += ", ";
       }
       lastArea = area;
-      out.write("{\"level\": " + std::to_string(level) +
-                ", \"field\": {\"id\": " + std::to_string(field));
-      writeName([&](const auto& sink) { names.fieldName(field, sink); });
-      out.write(", \"techs\": [");
+      json += "{\"level\": " + std::to_string(level) +
+              ", \"field\": {\"id\": " + std::to_string(field) + ", \"name\": \"" +
+              jsonEscaped(catalogue::nameOfId(names.fields, field)) + "\"}, \"techs\": [";
       bool first = true;
       forEachTech(area, level, [&](int slot, std::uint8_t tech) {
-        out.write(std::string(first ? "" : ", ") + "{\"slot\": " + std::to_string(slot) +
-                  ", \"id\": " + std::to_string(tech));
-        writeName([&](const auto& sink) { names.techName(tech, sink); });
+        json += std::string(first ? "" : ", ") + "{\"slot\": " + std::to_string(slot) +
+                ", \"id\": " + std::to_string(tech) + ", \"name\": \"" +
+                jsonEscaped(catalogue::nameOfId(names.techs, tech)) + "\"}";
         first = false;
       });
-      out.write("]}");
+      json += "]}";
     });
-    out.write("]}]}\n");
+    return json + "]}]}\n";
   }
 
   // Every area and level that holds a field, in area and level order.
@@ -116,7 +112,7 @@ class ListCommand : public Command {
   static void forEachCell(Visit visit) {
     for (int area = 1; area <= save::kAreaCount; ++area) {
       for (int level = 0; level < save::kLevelCount; ++level) {
-        const std::uint8_t field = catalogue::techtree::fieldId(area, level);
+        const std::uint8_t field = save::techtree::fieldId(area, level);
         if (field != 0) visit(area, level, field);
       }
     }
@@ -126,7 +122,7 @@ class ListCommand : public Command {
   template <typename Visit>
   static void forEachTech(int area, int level, Visit visit) {
     for (int slot = 1; slot <= save::kTechSlotCount; ++slot) {
-      const std::uint8_t tech = catalogue::techtree::techId(area, level, slot);
+      const std::uint8_t tech = save::techtree::techId(area, level, slot);
       if (tech != 0) visit(slot, tech);
     }
   }

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "cli/output.h"
 
-#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -29,75 +28,46 @@ void Output::finish() {
 }
 
 void printError(const std::string& text) {
-  std::fputs(text.c_str(), stderr);
+  std::fputs((std::string(kProgram) + ": " + text + "\n").c_str(), stderr);
 }
 
 namespace {
 
 constexpr char kHex[] = "0123456789abcdef";
 
-// The bytes that stand as they are: printable ASCII but the double quote and the backslash. A
-// table, so that scanning a long name costs one look a byte.
-constexpr std::array<bool, 256> kPlain = [] {
-  std::array<bool, 256> plain{};
-  for (int byte = 0x20; byte <= 0x7E; ++byte) plain[byte] = byte != '"' && byte != '\\';
-  return plain;
-}();
-
-// Writes `piece`, each run of bytes that need no escape whole and every other byte through
-// `escape`.
-template <typename Escape>
-void writeRuns(Output& out, std::string_view piece, Escape escape) {
-  auto plain = [](unsigned char byte) { return kPlain[byte]; };
-  std::size_t at = 0;
-  while (at < piece.size()) {
-    std::size_t end = at;
-    while (end < piece.size() && plain(static_cast<unsigned char>(piece[end]))) ++end;
-    out.write(piece.substr(at, end - at));
-    if (end == piece.size()) break;
-    escape(static_cast<unsigned char>(piece[end]));
-    at = end + 1;
-  }
-}
-
 }  // namespace
 
-void writeEscaped(Output& out, std::string_view piece) {
-  writeRuns(out, piece, [&out](unsigned char byte) {
+std::string escaped(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
     if (byte == '"' || byte == '\\') {
-      const char escaped[] = {'\\', static_cast<char>(byte)};
-      out.write(std::string_view(escaped, 2));
+      out += {'\\', c};
+    } else if (byte >= 0x20 && byte <= 0x7E) {
+      out += c;
     } else {
-      const char escaped[] = {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
-      out.write(std::string_view(escaped, 4));
+      out += {'\\', 'x', kHex[byte >> 4], kHex[byte & 0xF]};
     }
-  });
+  }
+  return out;
 }
 
-void writeJsonEscaped(Output& out, std::string_view piece) {
-  writeRuns(out, piece, [&out](unsigned char byte) {
+std::string jsonEscaped(std::string_view name) {
+  std::string out;
+  out.reserve(name.size());
+  for (const char c : name) {
+    const auto byte = static_cast<unsigned char>(c);
     if (byte == '"' || byte == '\\') {
-      const char escaped[] = {'\\', static_cast<char>(byte)};
-      out.write(std::string_view(escaped, 2));
-      return;
-    }
-    if (byte < 0x20 || byte == 0x7F) {
-      const char escaped[] = {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
-      out.write(std::string_view(escaped, 6));
-      return;
-    }
-    const char32_t code = text::charOfCp1252(byte);
-    if (code < 0x800) {
-      const char utf8[] = {static_cast<char>(0xC0 | (code >> 6)),
-                           static_cast<char>(0x80 | (code & 0x3F))};
-      out.write(std::string_view(utf8, 2));
+      out += {'\\', c};
+    } else if (byte < 0x20 || byte == 0x7F) {
+      out += {'\\', 'u', '0', '0', kHex[byte >> 4], kHex[byte & 0xF]};
     } else {
-      const char utf8[] = {static_cast<char>(0xE0 | (code >> 12)),
-                           static_cast<char>(0x80 | ((code >> 6) & 0x3F)),
-                           static_cast<char>(0x80 | (code & 0x3F))};
-      out.write(std::string_view(utf8, 3));
+      out += c;
     }
-  });
+  }
+  // The escapes are ASCII, which the code page and UTF-8 share.
+  return text::utf8FromCp1252(out);
 }
 
 }  // namespace quorvane::cli

@@ -30,17 +30,20 @@ class Output {
   int error_ = 0;
 };
 
+// The program's name, which starts every line it writes to standard error.
+inline constexpr std::string_view kProgram = "quorvane-cli";
+
+// Writes "quorvane-cli: TEXT" and a line end to standard error.
 void printError(const std::string& text);
 
-// Writes a piece of a name as it stands between double quotes, readable by scripts: printable
-// ASCII stands as it is but for the double quote and the backslash, which get a backslash;
-// every other byte is written as a backslash, x and two lower-case hex digits. Runs that need
-// no escape go out whole, so that a name of any length costs one pass and no copy.
-void writeEscaped(Output& out, std::string_view piece);
+// A name as it stands between double quotes, readable by scripts: printable ASCII stands as it
+// is but for the double quote and the backslash, which get a backslash; every other byte is
+// written as a backslash, x and two lower-case hex digits.
+std::string escaped(std::string_view name);
 
-// Writes a piece of a name as it stands in a JSON string: the name lists' bytes are text of
-// the Windows Western code page (1252), written in UTF-8, with the double quote, the backslash
-// and the control characters escaped. Runs that need no escape go out whole, as above.
-void writeJsonEscaped(Output& out, std::string_view piece);
+// A name as it stands in a JSON string: the name lists' bytes are text of the Windows Western
+// code page (1252), written in UTF-8, with the double quote, the backslash and the control
+// characters escaped.
+std::string jsonEscaped(std::string_view name);
 
 }  // namespace quorvane::cli

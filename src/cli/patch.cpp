@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "catalogue/presets.h"
-#include "catalogue/tech_tree.h"
 #include "cli/command.h"
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/save_report.h"
 #include "fileio/file.h"
 #include "save/save_file.h"
+#include "save/tech_tree.h"
 
 namespace quorvane::cli {
 
@@ -36,7 +36,7 @@ save::AreaLevels levelsOption(const CommandWords& words, const std::string& text
   }
   save::AreaLevels levels{};
   for (int area = 1; area <= save::kAreaCount; ++area) {
-    const int highest = catalogue::kFieldCounts[area - 1] - 1;
+    const int highest = save::kFieldCounts[area - 1] - 1;
     levels[area - 1] = decimalOption(words, "--levels (area " + std::to_string(area) + ")",
                                      parts[area - 1], 0, highest);
   }
@@ -83,7 +83,8 @@ class PatchCommand : public Command {
     request_.slot = slotOption(words);
     request_.levels = chosenLevels(words);
     if (const std::optional<std::string>& value = words.value("--cash")) {
-      request_.cash = static_cast<std::uint16_t>(decimalOption(words, "--cash", *value, 0, 64000));
+      request_.cash = static_cast<std::uint16_t>(
+          decimalOption(words, "--cash", *value, save::kMinCash, save::kMaxCash));
     }
     request_.players = playersOption(words);
     request_.backUp = words.given("--backup");
@@ -109,19 +110,18 @@ class PatchCommand : public Command {
 
   void run() override {
     auto image = std::make_unique_for_overwrite<save::SaveImage>();
-    const catalogue::TechTreeIds ids;
     const std::filesystem::path gameDir = fileio::pathFromUtf8(gameDir_);
     if (dryRun_) {
-      for (const std::string& warning : save::tryPatch(request_, *image, ids, gameDir)) {
-        printError("quorvane-cli: " + warning + "\n");
+      for (const std::string& warning : save::tryPatch(request_, *image, gameDir)) {
+        printError(warning);
       }
       Output out;
       out.write(describeSave(*image, request_.slot, {}, json_));
       out.finish();
       return;
     }
-    for (const std::string& warning : save::runPatch(request_, *image, ids, gameDir).warnings) {
-      printError("quorvane-cli: warning: " + warning + "\n");
+    for (const std::string& warning : save::runPatch(request_, *image, gameDir).warnings) {
+      printError("warning: " + warning);
     }
   }
 

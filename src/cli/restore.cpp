@@ -34,7 +34,7 @@ class RestoreCommand : public Command {
     const save::SaveFile::Report report =
         save::restoreBackup(slot_, *image, fileio::pathFromUtf8(gameDir_));
     for (const std::string& warning : report.warnings) {
-      printError("quorvane-cli: warning: " + warning + "\n");
+      printError("warning: " + warning);
     }
   }
 

@@ -5,25 +5,20 @@
 #include <vector>
 
 #include "catalogue/presets.h"
-#include "catalogue/tech_tree.h"
 #include "save/patch.h"
+#include "save/tech_tree.h"
 
 namespace quorvane::cli {
 
 namespace {
 
-// One player as the save records it.
-struct PlayerState {
-  int cash = 0;
-  save::RecordedLevels levels;
+// One player as the save records it, and the preset its levels match.
+struct PlayerState : save::PlayerState {
   std::optional<catalogue::TechLevelPreset> preset;
 };
 
 PlayerState stateOf(const save::SaveImage& image, int player) {
-  static const catalogue::TechTreeIds ids;
-  PlayerState state;
-  state.cash = save::cashOf(image, player);
-  state.levels = save::recordedLevels(image, player, ids);
+  PlayerState state{save::playerState(image, player), {}};
   state.preset = catalogue::matchingPreset(state.levels);
   return state;
 }
@@ -33,8 +28,7 @@ std::string textLine(int player, const PlayerState& state) {
   std::string line =
       "player " + std::to_string(player) + " cash " + std::to_string(state.cash) + " levels";
   for (const auto& level : state.levels) line += " " + (level ? std::to_string(*level) : "?");
-  return line + " preset " +
-         std::string(state.preset ? state.preset->caption : catalogue::kCustomCaption) + "\n";
+  return line + " preset " + std::string(catalogue::presetCaption(state.preset)) + "\n";
 }
 
 // {"player": 1, "cash": 500, "levels": [...], "preset": "advanced", "caption": "Advanced"}
@@ -47,8 +41,7 @@ std::string jsonObject(int player, const PlayerState& state) {
   }
   object += "], \"preset\": ";
   object += state.preset ? "\"" + std::string(state.preset->commandName) + "\"" : "null";
-  return object + ", \"caption\": \"" +
-         std::string(state.preset ? state.preset->caption : catalogue::kCustomCaption) + "\"}";
+  return object + ", \"caption\": \"" + std::string(catalogue::presetCaption(state.preset)) + "\"}";
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ class ShowCommand : public Command {
   void run() override {
     auto image = std::make_unique_for_overwrite<save::SaveImage>();
     for (const std::string& warning : save::readSaveReadOnly(subject(), *image).warnings) {
-      printError("quorvane-cli: " + warning + "\n");
+      printError(warning);
     }
     Output out;
     out.write(describeSave(*image, slot_, players_, json_));

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "save/patch.h"
 
+#include "save/tech_tree.h"
+
 namespace quorvane::save {
 
 namespace {
@@ -9,70 +11,37 @@ inline constexpr std::uint8_t kDone = 3;
 inline constexpr std::uint8_t kResearching = 2;
 inline constexpr std::uint8_t kNotYet = 1;
 
-bool isLevelOfArea(const TechIdSource& ids, int area, int level) {
-  return level >= 0 && level < kLevelCount && ids.fieldId(area, level) != 0;
-}
-
-// One status byte a patch writes, at its offset in player 1's record. A tech's is written only
-// where the player's record already holds that tech (a status other than 0).
-struct StatusWrite {
-  std::size_t offset;
-  std::uint8_t value;
-  bool onlyWhereHeld;
-};
-
-// The writes of level `level` of `area`, in the five passes: the techs below the level done,
-// the others not yet; the fields below it done, its own in research, the others not yet.
-void addLevelWrites(std::vector<StatusWrite>& writes, int area, int level,
-                    const TechIdSource& ids) {
-  if (!isLevelOfArea(ids, area, level)) return;
-  // Id 0 is an empty cell; ids past the arrays belong to no cell of the tree.
-  auto techs = [&](int l, std::uint8_t value) {
-    for (int k = 1; k <= kTechSlotCount; ++k) {
-      const int id = ids.techId(area, l, k);
-      if (id != 0 && id <= kMaxTechId) writes.push_back({techStatusOffset(1, id), value, true});
-    }
-  };
-  auto field = [&](int l, std::uint8_t value) {
-    const int id = ids.fieldId(area, l);
-    if (id != 0 && id <= kMaxFieldId) writes.push_back({fieldStatusOffset(1, id), value, false});
-  };
-  for (int l = 0; l < level; ++l) techs(l, kDone);
-  for (int l = level; l < kLevelCount; ++l) techs(l, kNotYet);
-  for (int l = 0; l < level; ++l) field(l, kDone);
-  field(level, kResearching);
-  for (int l = level + 1; l < kLevelCount; ++l) field(l, kNotYet);
-}
-
-// The writes of the eight levels, area 1 to 8 in order.
-std::vector<StatusWrite> levelWrites(const AreaLevels& levels, const TechIdSource& ids) {
-  std::vector<StatusWrite> writes;
-  writes.reserve(std::size_t{kAreaCount} * kLevelCount * (kTechSlotCount + 1));
-  for (int area = 1; area <= kAreaCount; ++area)
-    addLevelWrites(writes, area, levels[area - 1], ids);
-  return writes;
-}
-
-// The writes in order into one player's record: where a tech stands in two areas, the later
-// area's write is the one that stays.
-void applyWrites(SaveImage& image, int player, std::span<const StatusWrite> writes) {
-  const std::size_t base = playerBase(player);
-  for (const StatusWrite& write : writes) {
-    std::uint8_t& status = image[base + write.offset];
-    if (!write.onlyWhereHeld || status != 0) status = write.value;
-  }
+bool isLevelOfArea(int area, int level) {
+  return level >= 0 && level < kLevelCount && techtree::fieldId(area, level) != 0;
 }
 
 }  // namespace
 
-void applyLevel(SaveImage& image, int player, int area, int level, const TechIdSource& ids) {
-  std::vector<StatusWrite> writes;
-  addLevelWrites(writes, area, level, ids);
-  applyWrites(image, player, writes);
+void applyLevel(SaveImage& image, int player, int area, int level) {
+  if (!isLevelOfArea(area, level)) return;
+  // A tech's status is written only where the player's record holds it (a status other than
+  // 0); id 0 is an empty cell of the tree.
+  auto setTechs = [&](int l, std::uint8_t value) {
+    for (int slot = 1; slot <= kTechSlotCount; ++slot) {
+      const int id = techtree::techId(area, l, slot);
+      if (id == 0) continue;
+      std::uint8_t& status = image[techStatusOffset(player, id)];
+      if (status != 0) status = value;
+    }
+  };
+  auto setField = [&](int l, std::uint8_t value) {
+    const int id = techtree::fieldId(area, l);
+    if (id != 0) image[fieldStatusOffset(player, id)] = value;
+  };
+  for (int l = 0; l < level; ++l) setTechs(l, kDone);
+  for (int l = level; l < kLevelCount; ++l) setTechs(l, kNotYet);
+  for (int l = 0; l < level; ++l) setField(l, kDone);
+  setField(level, kResearching);
+  for (int l = level + 1; l < kLevelCount; ++l) setField(l, kNotYet);
 }
 
-void applyLevels(SaveImage& image, int player, const AreaLevels& levels, const TechIdSource& ids) {
-  applyWrites(image, player, levelWrites(levels, ids));
+void applyLevels(SaveImage& image, int player, const AreaLevels& levels) {
+  for (int area = 1; area <= kAreaCount; ++area) applyLevel(image, player, area, levels[area - 1]);
 }
 
 PatchRequest requestOfSwitches(int slot, bool patchPlayers, const AreaLevels& levels,
@@ -99,23 +68,18 @@ std::vector<int> chosenPlayers(const SaveImage& image, std::span<const int> play
   return chosen;
 }
 
-void patchPlayers(SaveImage& image, const PatchRequest& request, const TechIdSource& ids) {
+void patchPlayers(SaveImage& image, const PatchRequest& request) {
   if (!request.levels && !request.cash) return;
-  const std::vector<int> players = chosenPlayers(image, request.players);
-  // The same writes for every player: worked out from the tree once, not once per player.
-  const std::vector<StatusWrite> writes =
-      request.levels ? levelWrites(*request.levels, ids) : std::vector<StatusWrite>{};
-  for (const int player : players) {
-    applyWrites(image, player, writes);
+  for (const int player : chosenPlayers(image, request.players)) {
+    if (request.levels) applyLevels(image, player, *request.levels);
     if (request.cash) setCash(image, player, *request.cash);
   }
 }
 
-std::optional<int> recordedLevel(const SaveImage& image, int player, int area,
-                                 const TechIdSource& ids) {
+std::optional<int> recordedLevel(const SaveImage& image, int player, int area) {
   std::optional<int> level;
   for (int l = 0; l < kLevelCount; ++l) {
-    const int id = ids.fieldId(area, l);
+    const int id = techtree::fieldId(area, l);
     if (id == 0) continue;
     const std::uint8_t status = image[fieldStatusOffset(player, id)];
     if (status == kResearching && !level) {
@@ -127,11 +91,15 @@ std::optional<int> recordedLevel(const SaveImage& image, int player, int area,
   return level;
 }
 
-RecordedLevels recordedLevels(const SaveImage& image, int player, const TechIdSource& ids) {
+RecordedLevels recordedLevels(const SaveImage& image, int player) {
   RecordedLevels levels;
   for (int area = 1; area <= kAreaCount; ++area)
-    levels[area - 1] = recordedLevel(image, player, area, ids);
+    levels[area - 1] = recordedLevel(image, player, area);
   return levels;
+}
+
+PlayerState playerState(const SaveImage& image, int player) {
+  return {cashOf(image, player), recordedLevels(image, player)};
 }
 
 }  // namespace quorvane::save

@@ -49,16 +49,16 @@ class ENoSuchPlayer : public Exception {
 
 // Applies level `level` of `area` to one player, in the five passes. A level outside 0..the
 // area's highest level (-1 included) leaves the area untouched.
-void applyLevel(SaveImage& image, int player, int area, int level, const TechIdSource& ids);
+void applyLevel(SaveImage& image, int player, int area, int level);
 
 // Applies the eight levels to one player, area 1 to 8 in order (tech 93 stands in areas 6 and
 // 8: area 8 has the last word).
-void applyLevels(SaveImage& image, int player, const AreaLevels& levels, const TechIdSource& ids);
+void applyLevels(SaveImage& image, int player, const AreaLevels& levels);
 
 // The patch in memory: the players asked for (every player 1..player count where none are
 // listed) get the levels and the cash the request gives. Where it gives either, a count above
 // 27 throws EInvalidPlayerCount and a player past the count ENoSuchPlayer, changing nothing.
-void patchPlayers(SaveImage& image, const PatchRequest& request, const TechIdSource& ids);
+void patchPlayers(SaveImage& image, const PatchRequest& request);
 
 // The players a patch or a look at the save is for: those of `players`, or every player
 // 1..player count where none are listed. A count above 27 throws EInvalidPlayerCount and a
@@ -68,10 +68,16 @@ std::vector<int> chosenPlayers(const SaveImage& image, std::span<const int> play
 // The level of `area` that player `player` is recorded at, read back the way the patch writes
 // it: the level whose field has status 2 while the area's fields below it read 3 and those
 // above it 1. None where the fields read otherwise.
-std::optional<int> recordedLevel(const SaveImage& image, int player, int area,
-                                 const TechIdSource& ids);
+std::optional<int> recordedLevel(const SaveImage& image, int player, int area);
 
 // The recorded level of every area of one player.
-RecordedLevels recordedLevels(const SaveImage& image, int player, const TechIdSource& ids);
+RecordedLevels recordedLevels(const SaveImage& image, int player);
+
+// One player as the save records it: the cash and the level of every area.
+struct PlayerState {
+  int cash = 0;
+  RecordedLevels levels;
+};
+PlayerState playerState(const SaveImage& image, int player);
 
 }  // namespace quorvane::save

@@ -19,10 +19,16 @@ using fileio::EInOutError;
 
 std::optional<fs::path> savePath(int slot, const fs::path& gameDir) {
   if (slot < 1 || slot > kSlotCount) return std::nullopt;
-  return fileio::resolveNameIgnoringCase(gameDir / ("save" + std::to_string(slot) + ".gam"));
+  return fileio::resolveNameIgnoringCase(gameDir / saveFileName(slot));
 }
 
 namespace {
+
+// The path of a save, or code 102 where a slot named none.
+const fs::path& pathOrFail(const std::optional<fs::path>& path) {
+  if (!path) throw EInOutError(fileio::kErrorNoFileName);
+  return *path;
+}
 
 const fileio::ByteRange kWholeImage{0, kSaveImageSize};
 
@@ -44,11 +50,8 @@ static_assert(fieldStatusOffset(1, kMaxFieldId) + 1 == techStatusOffset(1, 0));
 SaveFile SaveFile::open(const std::optional<fs::path>& path, SaveImage& image,
                         fileio::ExclusiveFile::Purpose purpose,
                         std::span<const fileio::ByteRange> changing) {
-  if (!path) throw EInOutError(fileio::kErrorNoFileName);
-  SaveFile save(fileio::ExclusiveFile::open(*path, kSaveImageSize, purpose));
-  if (save.file_.readGuarded(image, changing) < image.size()) {
-    throw EInOutError(fileio::kErrorReadBeyondEnd, *path);
-  }
+  SaveFile save(fileio::ExclusiveFile::open(pathOrFail(path), kSaveImageSize, purpose));
+  requireWholeImage(save.file_.readGuarded(image, changing), *path);
   return save;
 }
 
@@ -132,9 +135,8 @@ std::vector<std::string> SaveFile::trialWarnings() const {
 }
 
 ReadOnlyResult readSaveReadOnly(const std::optional<fs::path>& path, SaveImage& image) {
-  if (!path) throw EInOutError(fileio::kErrorNoFileName);
-  const fileio::SharedReadResult read = fileio::readFirstBytesShared(*path, image);
-  if (read.count < image.size()) throw EInOutError(fileio::kErrorReadBeyondEnd, *path);
+  const fileio::SharedReadResult read = fileio::readFirstBytesShared(pathOrFail(path), image);
+  requireWholeImage(read.count, *path);
   ReadOnlyResult result;
   result.fromJournal = read.fromJournal;
   if (read.fromJournal) result.warnings.push_back(kCutShortWarning);
@@ -147,7 +149,7 @@ ReadOnlyResult readSaveReadOnly(const std::optional<fs::path>& path, SaveImage& 
   return result;
 }
 
-SaveFile::Report runPatch(const PatchRequest& request, SaveImage& image, const TechIdSource& ids,
+SaveFile::Report runPatch(const PatchRequest& request, SaveImage& image,
                           const std::filesystem::path& gameDir) {
   // Only the bytes the patch changes are kept to tell whether another program wrote the save.
   SaveFile save = SaveFile::open(savePath(request.slot, gameDir), image,
@@ -156,15 +158,15 @@ SaveFile::Report runPatch(const PatchRequest& request, SaveImage& image, const T
   std::unique_ptr<SaveImage> asRead;
   if (request.backUp) asRead = std::make_unique<SaveImage>(image);
   // The request is checked against the save before anything is written, the backup included.
-  patchPlayers(image, request, ids);
+  patchPlayers(image, request);
   if (asRead) save.backUp(*asRead);
   return save.write(image);
 }
 
 std::vector<std::string> tryPatch(const PatchRequest& request, SaveImage& image,
-                                  const TechIdSource& ids, const std::filesystem::path& gameDir) {
+                                  const std::filesystem::path& gameDir) {
   SaveFile save = SaveFile::openForTrial(savePath(request.slot, gameDir), image);
-  patchPlayers(image, request, ids);
+  patchPlayers(image, request);
   std::vector<std::string> warnings = save.trialWarnings();
   save.release();
   return warnings;
@@ -172,7 +174,7 @@ std::vector<std::string> tryPatch(const PatchRequest& request, SaveImage& image,
 
 SaveFile::Report restoreBackup(int slot, SaveImage& image, const std::filesystem::path& gameDir) {
   const std::optional<std::filesystem::path> path = savePath(slot, gameDir);
-  if (!path) throw fileio::EInOutError(fileio::kErrorNoFileName);
+  pathOrFail(path);
   // The exact name first, then any case; a link on the way is judged as every link to a save.
   const std::filesystem::path backup = fileio::resolveNameIgnoringCase(backupPathOf(*path));
   fileio::File file;
@@ -187,9 +189,7 @@ SaveFile::Report restoreBackup(int slot, SaveImage& image, const std::filesystem
     }
     throw;
   }
-  if (file.readAt(image.data(), image.size(), 0) < image.size()) {
-    throw fileio::EInOutError(fileio::kErrorReadBeyondEnd, backup);
-  }
+  requireWholeImage(file.readAt(image.data(), image.size(), 0), backup);
   // What patch --backup keeps is a save image and no more, and its players lie within it; a
   // file that is not (a disk image, a sparse file of gigabytes) is refused before the save
   // is touched.

@@ -69,8 +69,7 @@ class SaveFile {
   static SaveFile open(const std::optional<std::filesystem::path>& path, SaveImage& image,
                        fileio::ExclusiveFile::Purpose purpose,
                        std::span<const fileio::ByteRange> changing);
-  friend SaveFile::Report runPatch(const PatchRequest&, SaveImage&, const TechIdSource&,
-                                   const std::filesystem::path&);
+  friend SaveFile::Report runPatch(const PatchRequest&, SaveImage&, const std::filesystem::path&);
   fileio::ExclusiveFile file_;
 };
 
@@ -94,7 +93,7 @@ ReadOnlyResult readSaveReadOnly(const std::optional<std::filesystem::path>& path
 // should know of a patch that succeeded.
 // With a backup asked for, a backup that cannot be written stops the patch before the save is
 // touched.
-SaveFile::Report runPatch(const PatchRequest& request, SaveImage& image, const TechIdSource& ids,
+SaveFile::Report runPatch(const PatchRequest& request, SaveImage& image,
                           const std::filesystem::path& gameDir);
 
 // A patch that writes nothing anywhere: the save is opened, held and read as for runPatch, so
@@ -102,7 +101,7 @@ SaveFile::Report runPatch(const PatchRequest& request, SaveImage& image, const T
 // (from the save as the patch would find it once a write cut short is put back). Returns what
 // the user should know of the save's journal. The backup is not written either.
 std::vector<std::string> tryPatch(const PatchRequest& request, SaveImage& image,
-                                  const TechIdSource& ids, const std::filesystem::path& gameDir);
+                                  const std::filesystem::path& gameDir);
 
 // Puts the backup of slot `slot`'s save in `gameDir` back over the save (read into `image`)
 // through the same crash-safe write as a patch; the backup stays. A save that is gone is made

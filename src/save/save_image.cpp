@@ -7,8 +7,12 @@
 
 namespace quorvane::save {
 
+void requireWholeImage(std::size_t count, const std::filesystem::path& path) {
+  if (count < kSaveImageSize) throw fileio::EInOutError(fileio::kErrorReadBeyondEnd, path);
+}
+
 void fillImage(SaveImage& image, std::span<const std::uint8_t> bytes) {
-  if (bytes.size() < image.size()) throw fileio::EInOutError(fileio::kErrorReadBeyondEnd);
+  requireWholeImage(bytes.size());
   std::copy_n(bytes.begin(), image.size(), image.begin());
 }
 

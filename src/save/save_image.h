@@ -4,7 +4,9 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <span>
+#include <string>
 
 namespace quorvane::save {
 
@@ -48,12 +50,26 @@ inline std::uint16_t cashOf(const SaveImage& image, int player) {
   return static_cast<std::uint16_t>(image[cashOffset(player)] |
                                     (image[cashOffset(player) + 1] << 8));
 }
+// The cash a patch may give a player, and the steps the cash field moves in.
+inline constexpr int kMinCash = 0;
+inline constexpr int kMaxCash = 64000;
+inline constexpr int kCashStep = 100;
+
 inline void setCash(SaveImage& image, int player, std::uint16_t value) {
   image[cashOffset(player)] = static_cast<std::uint8_t>(value & 0xFF);
   image[cashOffset(player) + 1] = static_cast<std::uint8_t>(value >> 8);
 }
 
 inline constexpr int kSlotCount = 10;
+
+// The file name of the save of slot 1..10: "save3.gam".
+inline std::string saveFileName(int slot) {
+  return "save" + std::to_string(slot) + ".gam";
+}
+
+// Fails with code 100 where a read gave `count` bytes, fewer than a whole image, naming `path`
+// where there is one.
+void requireWholeImage(std::size_t count, const std::filesystem::path& path = {});
 
 // Fills the image from a save's bytes held in memory: the first kSaveImageSize of them; fewer
 // fail with code 100, as the read of a short save does.

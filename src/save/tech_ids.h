@@ -2,7 +2,6 @@
 #pragma once
 
 #include <array>
-#include <cstdint>
 #include <optional>
 
 namespace quorvane::save {
@@ -19,15 +18,5 @@ using AreaLevels = std::array<int, kAreaCount>;
 // The levels a save records for one player, in area order 1..8: none for an area whose status
 // bytes match no level the patch writes.
 using RecordedLevels = std::array<std::optional<int>, kAreaCount>;
-
-// Where the patch gets the ids of the tech tree: the field id of an area's level (0 for no
-// field) and the tech id in one of its four tech slots (0 for an empty slot). Areas are 1..8,
-// levels 0..12, tech slots 1..4.
-class TechIdSource {
- public:
-  virtual ~TechIdSource() = default;
-  virtual std::uint8_t fieldId(int area, int level) const = 0;
-  virtual std::uint8_t techId(int area, int level, int slot) const = 0;
-};
 
 }  // namespace quorvane::save

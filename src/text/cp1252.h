@@ -5,6 +5,7 @@
 // its characters, for the window's controls and for the command line's UTF-8 output alike.
 
 #include <string>
+#include <string_view>
 
 namespace quorvane::text {
 
@@ -14,6 +15,9 @@ char16_t charOfCp1252(unsigned char byte);
 
 // A whole text, byte by byte as above.
 std::u16string utf16FromCp1252(const std::string& text);
+
+// A whole text in UTF-8, byte by byte as above.
+std::string utf8FromCp1252(std::string_view text);
 
 // The bytes of UTF-16 text; a character the code page lacks becomes "?".
 std::string cp1252FromUtf16(const std::u16string& text);

@@ -132,8 +132,8 @@ void TForm1::createControls() {
 
   SpinEdit1 = new TSpinEdit(GroupBox2);
   SpinEdit1->SetBounds(8, 35, 57, 22);
-  SpinEdit1->SetIncrement(100);
-  SpinEdit1->SetRange(0, 64000);
+  SpinEdit1->SetIncrement(save::kCashStep);
+  SpinEdit1->SetRange(save::kMinCash, save::kMaxCash);
   SpinEdit1->SetValue(100);
   SpinEdit1->SetTabOrder(0);
   SpinEdit1->SetAccessibleName("Cash");
@@ -168,7 +168,7 @@ void TForm1::Button1Click(TObject*) {
   if (CheckBox1->Checked()) cash = static_cast<std::uint16_t>(SpinEdit1->Value());
   const save::PatchRequest request = save::requestOfSwitches(
       RadioGroup1->ItemIndex() + 1, CheckBox2->Checked(), menuLevels(), cash);
-  save::runPatch(request, *saveImage_, catalogue_, gameFolder_);
+  save::runPatch(request, *saveImage_, gameFolder_);
 }
 
 save::AreaLevels TForm1::menuLevels() const {

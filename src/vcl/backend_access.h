@@ -14,9 +14,6 @@ class Backend {
   static void activate(TForm* form) { form->activate(); }
   static void step(TSpinEdit* spin, int direction) { spin->step(direction); }
   static void clampOnFocusLoss(TSpinEdit* spin) { spin->clampOnFocusLoss(); }
-  static bool accepts(char32_t c, char32_t decimalSeparator) {
-    return TSpinEdit::acceptsCharacter(c, decimalSeparator);
-  }
   static void beginHold(TSpinEdit* spin, int direction) { spin->beginHold(direction); }
   static void continueHold(TSpinEdit* spin) { spin->continueHold(); }
   static void endHold(TSpinEdit* spin) { spin->endHold(); }

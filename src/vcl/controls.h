@@ -93,4 +93,8 @@ class TWinControl : public TObject {
   int height_ = 0;
 };
 
+// The caption its native control shows: a button's text, a group box's title. Defined by each
+// backend.
+std::string nativeCaption(const TWinControl& control);
+
 }  // namespace quorvane::vcl

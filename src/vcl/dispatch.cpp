@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "text/failure_text.h"
 #include "vcl/platform.h"
 
 namespace quorvane::vcl {
@@ -29,14 +30,14 @@ void report(const std::exception_ptr& failure) noexcept {
       if (failureHandler()) {
         failureHandler()(e);
       } else {
-        std::cerr << e.what() << ".\n";
+        std::cerr << text::failureText(e.what()) << "\n";
       }
     } catch (...) {
       const std::runtime_error unknown("Unknown failure");
       if (failureHandler()) {
         failureHandler()(unknown);
       } else {
-        std::cerr << unknown.what() << ".\n";
+        std::cerr << text::failureText(unknown.what()) << "\n";
       }
     }
   } catch (...) {

@@ -59,6 +59,10 @@ void TRadioGroup::SetItemIndex(int index) {
   for (TGroupButton* button : buttons_) button->SetChecked(false);
 }
 
+std::string TRadioGroup::Caption() const {
+  return nativeCaption(*this);
+}
+
 TRadioButton* TRadioGroup::ItemButton(int index) const {
   return buttons_.at(static_cast<std::size_t>(index));
 }

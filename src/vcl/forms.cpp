@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <typeinfo>
 
+#include "text/failure_text.h"
 #include "vcl/platform.h"
 
 namespace quorvane::vcl {
@@ -86,7 +87,7 @@ TApplication::~TApplication() {
 }
 
 std::string failureBoxText(const std::exception& failure) {
-  return std::string(failure.what()) + ".";
+  return text::failureText(failure.what());
 }
 
 std::string failureKind(const std::exception& failure) {

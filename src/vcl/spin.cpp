@@ -46,10 +46,6 @@ void TSpinEdit::SetRange(int minValue, int maxValue) {
   max_ = maxValue;
 }
 
-bool TSpinEdit::acceptsCharacter(char32_t c, char32_t decimalSeparator) {
-  return text::acceptsTyped(c, decimalSeparator);
-}
-
 void TSpinEdit::step(int direction) {
   SetValue(text::steppedValue(Text(), direction, range()));
 }

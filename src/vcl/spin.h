@@ -38,8 +38,6 @@ class TSpinEdit : public TWinControl {
 
  private:
   friend class Backend;
-  // A typed character (not a control key) the field takes; any other is refused with a beep.
-  static bool acceptsCharacter(char32_t c, char32_t decimalSeparator);
   text::IntegerRange range() const;
   void step(int direction);
   void clampOnFocusLoss();

@@ -49,6 +49,10 @@ class TRadioButton : public TWinControl {
 
  protected:
   void FocusedByArrowKey() override { SetChecked(true); }
+
+ private:
+  // Checks or unchecks the native control alone, raising nothing.
+  void writeChecked(bool checked);
 };
 
 // A drop-down list the user can only pick from. Setting ItemIndex from code raises nothing;

@@ -14,12 +14,12 @@
 #include "catalogue/catalogue.h"
 #include "catalogue/name_list_loader.h"
 #include "catalogue/presets.h"
-#include "catalogue/tech_tree.h"
 #include "fileio/io_error.h"
 #include "save/patch.h"
 #include "save/save_image.h"
-#include "text/integer_field.h"
 #include "text/cp1252.h"
+#include "text/failure_text.h"
+#include "text/integer_field.h"
 #include "web/builtin_names.h"
 
 using emscripten::val;
@@ -28,26 +28,8 @@ namespace quorvane::web {
 
 namespace {
 
-// The cash field of the window's design: 0 to 64,000 in steps of 100.
-constexpr text::IntegerRange kCashRange{0, 64000, 100};
-
-// The names are bytes of code page 1252; the page takes UTF-8.
-std::string utf8OfCp1252(const std::string& bytes) {
-  std::string out;
-  for (const char16_t c : text::utf16FromCp1252(bytes)) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+// The cash field of the window's design.
+constexpr text::IntegerRange kCashRange{save::kMinCash, save::kMaxCash, save::kCashStep};
 
 // The bytes of a Uint8Array, copied in one call rather than element by element.
 std::string bytesOf(const val& array) {
@@ -73,7 +55,7 @@ save::AreaLevels levelsOf(const val& array) {
 
 // A failure as the window's failure box words it: the message and a period.
 std::string failureText(const std::exception& e) {
-  return std::string(e.what()) + ".";
+  return text::failureText(e.what());
 }
 val failure(const std::exception& e) {
   val result = val::object();
@@ -93,7 +75,7 @@ class MenuTarget final : public catalogue::LoaderTarget {
  public:
   void appendTechLine(const std::string&) override {}
   void appendAreaItem(int area, const std::string& name) override {
-    names += utf8OfCp1252(name);
+    names += text::utf8FromCp1252(name);  // the page takes UTF-8
     names += '\n';
     ++counts[area - 1];
   }
@@ -148,7 +130,7 @@ val presets() {
 std::string presetOf(const val& levels) {
   const std::optional<catalogue::TechLevelPreset> preset =
       catalogue::matchingPreset(levelsOf(levels));
-  return std::string(preset ? preset->caption : catalogue::kCustomCaption);
+  return std::string(catalogue::presetCaption(preset));
 }
 
 std::unique_ptr<save::SaveImage> imageOf(const std::string& bytes) {
@@ -162,18 +144,19 @@ std::unique_ptr<save::SaveImage> imageOf(const std::string& bytes) {
 val readBack(const val& saveBytes) {
   try {
     const auto image = imageOf(bytesOf(saveBytes));
-    const catalogue::TechTreeIds ids;
     val players = val::array();
     for (const int player : save::chosenPlayers(*image, {})) {
-      const save::RecordedLevels levels = save::recordedLevels(*image, player, ids);
+      const save::PlayerState state = save::playerState(*image, player);
       val entry = val::object();
       val shown = val::array();
-      for (const auto& level : levels) shown.call<void>("push", level ? val(*level) : val::null());
-      const std::optional<catalogue::TechLevelPreset> preset = catalogue::matchingPreset(levels);
+      for (const auto& level : state.levels) {
+        shown.call<void>("push", level ? val(*level) : val::null());
+      }
       entry.set("player", player);
-      entry.set("cash", static_cast<int>(save::cashOf(*image, player)));
+      entry.set("cash", state.cash);
       entry.set("levels", shown);
-      entry.set("preset", std::string(preset ? preset->caption : catalogue::kCustomCaption));
+      entry.set("preset",
+                std::string(catalogue::presetCaption(catalogue::matchingPreset(state.levels))));
       players.call<void>("push", entry);
     }
     val result = val::object();
@@ -198,11 +181,12 @@ val patch(const val& saveBytes, bool changeLevels, const val& levels, bool chang
     if (changeCash) cash = static_cast<std::uint16_t>(text::valueOf(cashText, kCashRange));
     save::PatchRequest request = save::requestOfSwitches(1, changeLevels, levelsOf(levels), cash);
     request.players = emscripten::convertJSArrayToNumberVector<int>(players);
-    save::patchPlayers(*image, request, theCatalogue());
+    save::patchPlayers(*image, request);
     std::copy(image->begin(), image->end(), bytes.begin());
     val result = val::object();
-    result.set("bytes", val::global("Uint8Array")
-                            .new_(emscripten::typed_memory_view(bytes.size(), bytes.data())));
+    result.set(
+        "bytes",
+        val::global("Uint8Array").new_(emscripten::typed_memory_view(bytes.size(), bytes.data())));
     return result;
   } catch (const std::exception& e) {
     return failure(e);

@@ -1,12 +1,10 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// The line rules of a name list, as cases that every source of its bytes must read alike.
+// The line rules of a name list, as cases of bytes and the lines they hold.
 
 #include <string>
 #include <vector>
-
-#include "catalogue/name_list_file.h"
 
 namespace quorvane::catalogue {
 
@@ -20,8 +18,9 @@ struct LineRuleCase {
 
 inline std::vector<LineRuleCase> lineRuleCases() {
   const std::string longLine(300, 'x');
-  // Its CR ends the first buffer, its LF starts the next.
-  const std::string bufferSized(NameListFile::kBufferSize - 1, 'y');
+  // Lines longer than any buffer a reader might use: a line is read whole.
+  const std::string bufferSized((std::size_t{64} << 10) - 1, 'y');
+  const std::string big(std::size_t{300} << 10, 'b');
   return {
       {"empty file: one empty name", "", {""}},
       {"CR LF line ends", "Alpha\r\nBeta\r\n", {"Alpha", "Beta"}},
@@ -51,6 +50,9 @@ inline std::vector<LineRuleCase> lineRuleCases() {
        bufferSized + "\r\nB\x1a"
                      "C\r\nD",
        {bufferSized, "B"}},
+      {"a 300 KiB line", big + "\r\nnext", {big, "next"}},
+      {"a 300 KiB line cut by Ctrl-Z", big + "\x1a" + big, {big}},
+      {"a 300 KiB line between short ones", "a\r\n" + big + "\rc", {"a", big, "c"}},
   };
 }
 

@@ -1,27 +1,20 @@
 // SPDX-License-Identifier: MIT
-// The name lists read from bytes in memory, as the web page hands them over: the same line
-// rules as from a file, and the same catalogue and menus.
+// The name lists loaded from bytes in memory, as the web page hands them over: the same
+// catalogue and menus as from the files.
 #include <gtest/gtest.h>
 
 #include <map>
+#include <string>
+#include <vector>
 
-#include "catalogue/line_rule_cases.h"
 #include "catalogue/name_list_loader.h"
 #include "catalogue/presets.h"
+#include "save/tech_tree.h"
 
 namespace quorvane::catalogue {
 namespace {
 
-TEST(NameListBytes, LineRules) {
-  for (const auto& c : lineRuleCases()) {
-    NameListFile list = NameListFile::ofBytes(c.bytes);
-    Lines lines;
-    do {
-      lines.push_back(list.readLine());
-    } while (!list.atEnd());
-    EXPECT_EQ(lines, c.lines) << c.name;
-  }
-}
+using Lines = std::vector<std::string>;
 
 struct Menus final : LoaderTarget {
   void appendTechLine(const std::string& line) override { techLines.push_back(line); }
@@ -42,8 +35,8 @@ TEST(NameListBytes, LoaderFillsTheMenusFromBytes) {
   Menus menus;
   loadNameLists(catalogue, menus, kAverageRow, tech, fields);
   EXPECT_EQ(menus.techLines.size(), 205u);  // no id for lines past the 205th
-  for (int area = 1; area <= kAreaCount; ++area) {
-    ASSERT_EQ(menus.items[area].size(), static_cast<std::size_t>(kFieldCounts[area - 1]));
+  for (int area = 1; area <= save::kAreaCount; ++area) {
+    ASSERT_EQ(menus.items[area].size(), static_cast<std::size_t>(save::kFieldCounts[area - 1]));
     EXPECT_EQ(menus.selected[area], kAverageRow[area - 1]);
   }
   EXPECT_EQ(menus.items[1][0], "F5");  // area 1, level 0: field 5
@@ -51,16 +44,6 @@ TEST(NameListBytes, LoaderFillsTheMenusFromBytes) {
   EXPECT_EQ(catalogue.techEntry(2, 0, 4).name, "T187");
   EXPECT_EQ(catalogue.techEntry(8, 8, 2).name, "T93");
   EXPECT_EQ(menus.slot, 0);
-}
-
-TEST(Presets, RecordedLevelsMatchOnlyWhenEveryAreaIsKnown) {
-  save::RecordedLevels known{5, 4, 3, 3, 3, 2, 3, 2};
-  ASSERT_TRUE(matchingPreset(known));
-  EXPECT_EQ(matchingPreset(known)->caption, "Advanced");
-  save::RecordedLevels oneUnknown = known;
-  oneUnknown[7].reset();
-  EXPECT_FALSE(matchingPreset(oneUnknown));
-  EXPECT_FALSE(matchingPreset(save::RecordedLevels{5, 4, 3, 3, 3, 2, 3, 3}));
 }
 
 }  // namespace

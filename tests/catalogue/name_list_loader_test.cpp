@@ -6,19 +6,22 @@
 #include <cerrno>
 #include <map>
 
+#include "catalogue/presets.h"
 #include "fileio/file.h"
 #include "fileio/io_error.h"
+#include "save/tech_tree.h"
 #include "support/test_support.h"
 
 namespace quorvane::catalogue {
 namespace {
 
 using namespace quorvane::fileio;
+using namespace quorvane::save;
 
 using quorvane::testing::TempDir;
 using quorvane::testing::writeText;
 
-const std::array<int, kAreaCount> kAverage{0, 1, 1, 1, 2, 0, 0, 0};
+const AreaLevels kAverage = kAverageRow;
 
 // Records what the loader does to the window.
 struct RecordingWindow final : LoaderTarget {
@@ -137,6 +140,8 @@ TEST_F(LoaderTest, MissingFieldFileLeavesTechLinesAndTechEntries) {
   EXPECT_EQ(window.slot, -1);
 }
 
+// Each list is read whole and closed before its names are used: a failed step of "tech.txt"
+// lists nothing, one of "techfields.txt" leaves the techs listed.
 TEST_F(LoaderTest, EveryFailingFileStepEndsTheLoadWithItsCode) {
   writeText(dir / "tech.txt", numberedLines("Tech ", 203));
   writeText(dir / "techfields.txt", numberedLines("Field ", 83));
@@ -150,7 +155,7 @@ TEST_F(LoaderTest, EveryFailingFileStepEndsTheLoadWithItsCode) {
       {fileio::FileStep::Open, 1, testing::kOsTooManyOpenFiles, 4, 0},
       {fileio::FileStep::Open, 2, testing::kOsAccessDenied, 5, 203},
       {fileio::FileStep::Read, 1, testing::kOsIoError, 1117, 0},
-      {fileio::FileStep::Close, 1, testing::kOsIoError, 1117, 203},
+      {fileio::FileStep::Close, 1, testing::kOsIoError, 1117, 0},
       {fileio::FileStep::Close, 2, testing::kOsIoError, 1117, 203},
   };
   for (const auto& c : cases) {

@@ -3,7 +3,8 @@
 # Usage: completion_test.sh QUORVANE_CLI BASH_COMPLETION
 # The bash completion offers what the program's own table of commands offers: every command
 # that --help lists, and for each exactly the options its help lists, -h aside. A command or
-# option added to the program and not to the completion, or the other way round, fails here.
+# option added to the program and not to the completion, or the other way round, fails here;
+# and it completes what is typed as a user expects.
 set -euo pipefail
 cli=$1 completion=$2
 # shellcheck source=../../src/cli/quorvane-cli.bash-completion
@@ -32,4 +33,28 @@ for command in $commands; do
     exit 1
   fi
 done
+
+# What it completes from what is typed: words begun, option values, "=" forms.
+check() {
+  local want=$1
+  shift
+  local got
+  got=$(offered "$@" | paste -sd ' ')
+  if [ "$got" != "$want" ]; then
+    echo "completion of '$*': got '$got', want '$want'" >&2
+    exit 1
+  fi
+}
+check "patch" quorvane-cli pa
+check "restore" quorvane-cli re
+check "--help --version" quorvane-cli --
+check "pre-warp" quorvane-cli patch --preset p
+check "advanced" quorvane-cli patch --preset = adv
+check "1 10" quorvane-cli show --slot 1
+check "--json" quorvane-cli show --j
+check "--no-tech" quorvane-cli patch --n
+check "--dry-run" quorvane-cli patch --slot 2 --d
+check "--player" quorvane-cli show --p
+check "--json" quorvane-cli list --j
+check "" quorvane-cli patch -- --s
 echo "completion: every command and option of the program's help, and nothing else"

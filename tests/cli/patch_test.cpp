@@ -325,5 +325,107 @@ TEST_F(PatchTest, HelpFitsEightyColumnsAndUsageShowsWhatIsRequired) {
   }
 }
 
+TEST_F(CliTest, PatchRewritesEveryPlayerSilently) {
+  writeBytes(game / "save3.gam", makeSave(2, 2));
+  const ProcessResult r =
+      cli({"patch", "--slot", "3", "--levels", "5,4,3,3,3,2,3,2", "--cash", "64000"});
+  EXPECT_EQ(r.exitStatus, 0);
+  EXPECT_EQ(r.out, "");
+  EXPECT_EQ(r.err, "");
+  const auto bytes = readBytes(game / "save3.gam");
+  for (int p : {1, 2}) {
+    EXPECT_EQ(bytes[cashOffset(p)], 0x00);
+    EXPECT_EQ(bytes[cashOffset(p) + 1], 0xFA);
+    EXPECT_EQ(bytes[fieldStatusOffset(p, 20)], 1);  // area 1, level 6
+    EXPECT_EQ(bytes[fieldStatusOffset(p, 64)], 2);  // area 1, level 5
+    EXPECT_EQ(bytes[techStatusOffset(p, 66)], 3);   // area 1, level 0
+    EXPECT_EQ(bytes[techStatusOffset(p, 4)], 1);    // area 1, level 5
+  }
+  EXPECT_EQ(folderEntries(game.path()), (std::vector<std::string>{"save3.gam", "tool"}));
+}
+
+TEST_F(CliTest, NoTechWritesTheSaveBackUnchangedAndGameDirPointsElsewhere) {
+  fs::create_directory(game / "other");
+  const auto before = makeSave(2, 2);
+  writeBytes(game / "other" / "save10.gam", before);
+  // Each value either as the next word or after an equals sign.
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"patch", "--slot", "10", "--no-tech", "--game-dir", "../other"},
+        std::vector<std::string>{"patch", "--slot=10", "--no-tech", "--game-dir=../other"}}) {
+    const ProcessResult r = cli(args);
+    EXPECT_EQ(r.exitStatus, 0) << r.err;
+    EXPECT_EQ(readBytes(game / "other" / "save10.gam"), before);
+  }
+  EXPECT_FALSE(fs::exists(game / "save10.gam"));
+}
+
+TEST_F(CliTest, ReadOnlySaveIsRefusedAndLeftAlone) {
+  const auto before = makeSave(1, 2);
+  writeBytes(game / "save1.gam", before);
+  ::chmod((game / "save1.gam").c_str(), 0444);
+  const int outcome = testing::runUnprivileged([&] {
+    const ProcessResult r = cliAsOtherUser({"patch", "--slot", "1", "--levels", "0,0,0,0,0,0,0,0"});
+    return r.exitStatus == 1 && r.err == "quorvane-cli: ../save1.gam: File access denied.\n" ? 0
+                                                                                             : 1;
+  });
+  EXPECT_EQ(outcome, 0);
+  EXPECT_EQ(readBytes(game / "save1.gam"), before);
+  // No write permission for anyone stops whoever runs the tests too, root included.
+  struct stat st {};
+  ::stat((game / "save1.gam").c_str(), &st);
+  const ProcessResult r = cli({"patch", "--slot", "1", "--levels", "0,0,0,0,0,0,0,0"});
+  EXPECT_EQ(r.exitStatus, 1);
+  EXPECT_EQ(r.err, "quorvane-cli: ../save1.gam: File access denied.\n");
+  struct stat after {};
+  ::stat((game / "save1.gam").c_str(), &after);
+  EXPECT_EQ(after.st_ino, st.st_ino);
+  EXPECT_EQ(readBytes(game / "save1.gam"), before);
+}
+
+TEST_F(CliTest, PresetOptionsAreCheckedAndVersionIsPrinted) {
+  writeBytes(game / "save1.gam", makeSave(1, 2));
+  for (const std::vector<std::string>& args : {
+           std::vector<std::string>{"patch", "--slot", "1", "--preset", "average", "--levels",
+                                    "0,1,1,1,2,0,0,0"},
+           std::vector<std::string>{"patch", "--slot", "1", "--preset", "legendary"},
+           std::vector<std::string>{"show"},
+           std::vector<std::string>{"show", "--slot", "11"},
+       }) {
+    const ProcessResult r = cli(args);
+    EXPECT_EQ(r.exitStatus, 2) << args.back();
+    EXPECT_NE(r.err.find("Try 'quorvane-cli"), std::string::npos);
+  }
+  EXPECT_EQ(readBytes(game / "save1.gam"), makeSave(1, 2));
+  for (const char* option : {"--version", "-V"}) {
+    const ProcessResult version = cli({option});
+    EXPECT_EQ(version.exitStatus, 0);
+    EXPECT_EQ(version.out.rfind("quorvane-cli ", 0), 0u);
+  }
+  for (const char* command : {"patch", "show", "list"}) {
+    EXPECT_NE(
+        cli({command, "--help"}).out.find(command == std::string("list") ? "--dir" : "--slot"),
+        std::string::npos);
+  }
+  EXPECT_NE(cli({"patch", "--help"}).out.find("--preset"), std::string::npos);
+  EXPECT_NE(cli({"show", "--help"}).out.find("--json"), std::string::npos);
+}
+
+// show's preset captions are names patch takes, in any case, with spaces or hyphens.
+TEST_F(CliTest, PresetTakesTheCaptionsShowPrints) {
+  writeBytes(game / "save1.gam", makeSave(2, 2));
+  ASSERT_EQ(cli({"patch", "--slot", "1", "--preset", "maxed-out"}).exitStatus, 0);
+  const auto maxedOut = readBytes(game / "save1.gam");
+  const std::string shown = cli({"show", "--slot", "1"}).out;
+  ASSERT_NE(shown.find("preset Maxed Out\n"), std::string::npos) << shown;
+  for (const char* name : {"Maxed Out", "MAXED-OUT", "maxed out"}) {
+    writeBytes(game / "save1.gam", makeSave(2, 2));
+    const ProcessResult r = cli({"patch", "--slot", "1", "--preset", name});
+    EXPECT_EQ(r.exitStatus, 0) << name << r.err;
+    EXPECT_EQ(readBytes(game / "save1.gam"), maxedOut) << name;
+  }
+  EXPECT_EQ(cli({"patch", "--slot", "1", "--preset", "Pre Warp"}).exitStatus, 0);
+  EXPECT_NE(cli({"show", "--slot", "1"}).out.find("preset Pre Warp\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace quorvane

@@ -11,9 +11,10 @@
 #include <memory>
 #include <optional>
 
-#include "catalogue/tech_tree.h"
 #include "fileio/file.h"
 #include "save/patch.h"
+#include "save/tech_tree.h"
+#include "support/patch_request.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;
@@ -32,13 +33,8 @@ constexpr const char* kSave3 = "save3.gam";
 
 // What `patch --slot 3 --preset advanced --cash 777` makes of `before`, by the library itself.
 std::vector<std::uint8_t> patchedByTheLibrary(std::vector<std::uint8_t> before) {
-  auto image = std::make_unique<save::SaveImage>();
-  std::copy_n(before.begin(), image->size(), image->begin());
-  save::PatchRequest request;
-  request.slot = 3;
-  request.levels = save::AreaLevels{5, 4, 3, 3, 3, 2, 3, 2};
-  request.cash = 777;
-  save::patchPlayers(*image, request, catalogue::TechTreeIds{});
+  auto image = testing::imageOf(before);
+  save::patchPlayers(*image, testing::requestFor(testing::kAdvanced, 777));
   std::copy(image->begin(), image->end(), before.begin());
   return before;
 }

@@ -5,38 +5,31 @@
 #include <filesystem>
 #include <memory>
 
-#include "catalogue/tech_tree.h"
 #include "fileio/io_error.h"
 #include "save/save_file.h"
+#include "save/tech_tree.h"
+#include "support/patch_request.h"
 #include "support/test_support.h"
 
 namespace quorvane::save {
 namespace {
 
 using namespace quorvane::fileio;
+using quorvane::testing::kAverage;
+using quorvane::testing::kMaxedOut;
 using quorvane::testing::makeSave;
 using quorvane::testing::readBytes;
+using quorvane::testing::requestFor;
 using quorvane::testing::TempDir;
 using quorvane::testing::writeBytes;
-
-const catalogue::TechTreeIds kIds;
-const AreaLevels kAverage{0, 1, 1, 1, 2, 0, 0, 0};
-const AreaLevels kMaxedOut{12, 7, 9, 11, 9, 6, 8, 10};
-
-PatchRequest requestFor(const AreaLevels& levels, bool setCash = false, int cash = 0) {
-  PatchRequest request;
-  request.levels = levels;
-  if (setCash) request.cash = static_cast<std::uint16_t>(cash);
-  return request;
-}
 
 TEST(PatchCommand, ReadsPatchesAndWritesTheSlotsSave) {
   TempDir dir;
   writeBytes(dir / "save10.gam", makeSave(2, 2));
   auto image = std::make_unique<SaveImage>();
-  PatchRequest in = requestFor(kMaxedOut, true, 100);
+  PatchRequest in = requestFor(kMaxedOut, 100);
   in.slot = 10;
-  runPatch(in, *image, kIds, dir.path());
+  runPatch(in, *image, dir.path());
   const auto after = readBytes(dir / "save10.gam");
   EXPECT_EQ(after[cashOffset(2)], 0x64);
   EXPECT_EQ(after[fieldStatusOffset(2, 79)], 2);
@@ -48,7 +41,7 @@ TEST(PatchCommand, PlayerCountPastTheImageFailsBeforeWriting) {
   writeBytes(dir / "save1.gam", before);
   auto image = std::make_unique<SaveImage>();
   try {
-    runPatch(requestFor(kAverage), *image, kIds, dir.path());
+    runPatch(requestFor(kAverage), *image, dir.path());
     FAIL() << "no failure";
   } catch (const EInvalidPlayerCount& e) {
     EXPECT_STREQ(e.what(), "Invalid player count 200");
@@ -56,7 +49,7 @@ TEST(PatchCommand, PlayerCountPastTheImageFailsBeforeWriting) {
   EXPECT_EQ(readBytes(dir / "save1.gam"), before);
   // 27 players all fit.
   writeBytes(dir / "save1.gam", makeSave(27, 2));
-  runPatch(requestFor(kMaxedOut), *image, kIds, dir.path());
+  runPatch(requestFor(kMaxedOut), *image, dir.path());
   EXPECT_EQ(readBytes(dir / "save1.gam")[techStatusOffset(27, 55)], 3);
 }
 
@@ -66,7 +59,7 @@ TEST(PatchCommand, NoSlotFailsWithoutOpeningAFile) {
   PatchRequest in = requestFor(kAverage);
   in.slot = 0;
   try {
-    runPatch(in, *image, kIds, dir.path());
+    runPatch(in, *image, dir.path());
     FAIL() << "no failure";
   } catch (const EInOutError& e) {
     EXPECT_EQ(e.ErrorCode(), 102);

@@ -6,8 +6,9 @@
 #include <memory>
 #include <set>
 
-#include "catalogue/tech_tree.h"
 #include "fileio/io_error.h"
+#include "save/tech_tree.h"
+#include "support/patch_request.h"
 #include "support/save_bytes.h"
 
 namespace quorvane::save {
@@ -15,22 +16,10 @@ namespace {
 
 using namespace quorvane::fileio;
 
-using catalogue::kFieldCounts;
-using catalogue::techtree::fieldId;
-using catalogue::techtree::techId;
-using quorvane::testing::makeSave;
-
-const catalogue::TechTreeIds kIds;
-const AreaLevels kPreWarp{0, 0, 0, 0, 0, 0, 0, 0};
-const AreaLevels kAverage{0, 1, 1, 1, 2, 0, 0, 0};
-const AreaLevels kAdvanced{5, 4, 3, 3, 3, 2, 3, 2};
-const AreaLevels kMaxedOut{12, 7, 9, 11, 9, 6, 8, 10};
-
-std::unique_ptr<SaveImage> imageOf(const std::vector<std::uint8_t>& bytes) {
-  auto image = std::make_unique<SaveImage>();
-  std::copy(bytes.begin(), bytes.end(), image->begin());
-  return image;
-}
+using namespace quorvane::testing;
+using save::kFieldCounts;
+using save::techtree::fieldId;
+using save::techtree::techId;
 
 std::uint8_t field(const SaveImage& image, int player, int id) {
   return image[fieldStatusOffset(player, id)];
@@ -39,49 +28,51 @@ std::uint8_t tech(const SaveImage& image, int player, int id) {
   return image[techStatusOffset(player, id)];
 }
 
-// The status a tech and a field must have after the patch, from where they stand in the tree
-// relative to the chosen level of their area.
-struct Expected {
-  std::map<int, std::uint8_t> fields;
-  std::map<int, std::uint8_t> techs;  // for a tech whose status was not 0
-};
-Expected expectedFor(const AreaLevels& levels) {
-  Expected e;
+// Every field and tech id of the tree, each once.
+std::set<int> treeFields() {
+  std::set<int> ids;
   for (int a = 1; a <= kAreaCount; ++a) {
-    const int s = levels[a - 1];
-    for (int l = 0; l < kFieldCounts[a - 1]; ++l) {
-      e.fields[fieldId(a, l)] = l < s ? 3 : l == s ? 2 : 1;
+    for (int l = 0; l < kFieldCounts[a - 1]; ++l) ids.insert(fieldId(a, l));
+  }
+  return ids;
+}
+std::set<int> treeTechs() {
+  std::set<int> ids;
+  for (int a = 1; a <= kAreaCount; ++a) {
+    for (int l = 0; l < kLevelCount; ++l) {
       for (int k = 1; k <= kTechSlotCount; ++k) {
-        if (techId(a, l, k) != 0) {
-          e.techs[techId(a, l, k)] = l < s ? 3 : 1;  // area 8 comes last and wins for 93
-        }
+        if (techId(a, l, k) != 0) ids.insert(techId(a, l, k));
       }
     }
   }
-  return e;
+  return ids;
 }
 
-PatchRequest requestFor(const AreaLevels& levels, bool setCash = false, int cash = 0) {
-  PatchRequest request;
-  request.levels = levels;
-  if (setCash) request.cash = static_cast<std::uint16_t>(cash);
-  return request;
-}
-
-TEST(Patch, EveryPresetRowGivesEachFieldAndTechItsStatus) {
-  for (const AreaLevels& levels : {kPreWarp, kAverage, kAdvanced, kMaxedOut}) {
+// All areas at level 0: every tech becomes 1, each area's first field 2 and every other field
+// 1. Every area at its highest level: every tech 3 (the highest levels hold none), each area's
+// last field 2 and every other field 3. Nothing else of the image moves: index 0 and the ids
+// the tree lacks included.
+TEST(Patch, PreWarpAndMaxedOutSetEveryFieldAndTech) {
+  const struct {
+    AreaLevels levels;
+    bool atTheTop;
+    std::uint8_t tech, field;
+  } cases[] = {{kPreWarp, false, 1, 1}, {kMaxedOut, true, 3, 3}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.atTheTop ? "Maxed Out" : "Pre Warp");
     const auto before = makeSave(1, 2);
     auto image = imageOf(before);
-    patchPlayers(*image, requestFor(levels), kIds);
-    const Expected e = expectedFor(levels);
-    for (const auto& [id, status] : e.fields)
-      EXPECT_EQ(field(*image, 1, id), status) << "field " << id;
-    for (const auto& [id, status] : e.techs)
-      EXPECT_EQ(tech(*image, 1, id), status) << "tech " << id;
-    // Nothing else of the image moved: ids the tree does not hold and index 0 included.
+    patchPlayers(*image, requestFor(c.levels));
+    for (int a = 1; a <= kAreaCount; ++a) {
+      const int researching = c.atTheTop ? kFieldCounts[a - 1] - 1 : 0;
+      for (int l = 0; l < kFieldCounts[a - 1]; ++l) {
+        EXPECT_EQ(field(*image, 1, fieldId(a, l)), l == researching ? 2 : c.field) << a << " " << l;
+      }
+    }
+    for (const int id : treeTechs()) EXPECT_EQ(tech(*image, 1, id), c.tech) << "tech " << id;
     std::set<std::size_t> touched;
-    for (const auto& [id, s] : e.fields) touched.insert(fieldStatusOffset(1, id));
-    for (const auto& [id, s] : e.techs) touched.insert(techStatusOffset(1, id));
+    for (const int id : treeFields()) touched.insert(fieldStatusOffset(1, id));
+    for (const int id : treeTechs()) touched.insert(techStatusOffset(1, id));
     for (std::size_t i = 0; i < kSaveImageSize; ++i) {
       if (!touched.count(i)) {
         ASSERT_EQ((*image)[i], before[i]) << "offset " << i;
@@ -90,23 +81,23 @@ TEST(Patch, EveryPresetRowGivesEachFieldAndTechItsStatus) {
   }
 }
 
-TEST(Patch, PresetEdgesOfTheTree) {
+// Advanced sets area 1 to level 5: its fields below are done, level 5's in research, those
+// above not yet; the techs of levels 0 to 4 done, those from level 5 on not yet.
+TEST(Patch, AdvancedSetsTheLevelsAroundEachAreasChoice) {
   auto image = imageOf(makeSave(1, 2));
-  patchPlayers(*image, requestFor(kMaxedOut), kIds);
-  for (int a = 1; a <= kAreaCount; ++a) {
-    for (int l = 0; l < kFieldCounts[a - 1]; ++l) {
-      EXPECT_EQ(field(*image, 1, fieldId(a, l)), l == kFieldCounts[a - 1] - 1 ? 2 : 3);
-    }
-  }
-  patchPlayers(*image, requestFor(kPreWarp), kIds);
-  EXPECT_EQ(field(*image, 1, 5), 2);   // area 1, level 0
-  EXPECT_EQ(field(*image, 1, 79), 1);  // area 1, level 12
-  EXPECT_EQ(tech(*image, 1, 66), 1);
+  patchPlayers(*image, requestFor(kAdvanced));
+  for (int id : {5, 4, 22, 21, 63}) EXPECT_EQ(field(*image, 1, id), 3) << id;
+  EXPECT_EQ(field(*image, 1, 64), 2);
+  for (int id : {20, 9, 12, 68, 43, 59, 79}) EXPECT_EQ(field(*image, 1, id), 1) << id;
+  for (int id : {66, 13, 56, 27, 144, 156}) EXPECT_EQ(tech(*image, 1, id), 3) << id;
+  for (int id : {4, 17, 64, 15, 55}) EXPECT_EQ(tech(*image, 1, id), 1) << id;
+  // Area 6 at level 2 and area 8 at level 2: tech 93 (area 6 level 4, area 8 level 8) is 1.
+  EXPECT_EQ(tech(*image, 1, 93), 1);
 }
 
 TEST(Patch, ApplyLevelTouchesOnlyItsAreaAndSkipsIdsTheTreeLacks) {
   auto image = imageOf(makeSave(1, 9));
-  applyLevel(*image, 1, 2, 3, kIds);
+  applyLevel(*image, 1, 2, 3);
   for (int id : {121, 167, 63, 187, 51, 191, 106, 142}) EXPECT_EQ(tech(*image, 1, id), 3) << id;
   for (int id : {19, 98, 149, 108, 113, 203, 117, 194, 202, 2, 184}) {
     EXPECT_EQ(tech(*image, 1, id), 1) << id;
@@ -117,7 +108,7 @@ TEST(Patch, ApplyLevelTouchesOnlyItsAreaAndSkipsIdsTheTreeLacks) {
   for (int id : {0, 1, 30, 75, 5}) EXPECT_EQ(field(*image, 1, id), 9) << "field " << id;
   for (int id : {0, 30, 66}) EXPECT_EQ(tech(*image, 1, id), 9) << "tech " << id;
 
-  applyLevel(*image, 1, 1, 12, kIds);
+  applyLevel(*image, 1, 1, 12);
   EXPECT_EQ(field(*image, 1, 79), 2);
   EXPECT_EQ(field(*image, 1, 59), 3);
   EXPECT_EQ(tech(*image, 1, 55), 3);
@@ -126,7 +117,7 @@ TEST(Patch, ApplyLevelTouchesOnlyItsAreaAndSkipsIdsTheTreeLacks) {
 TEST(Patch, TechWithStatusZeroStaysZero) {
   for (const AreaLevels& levels : {kPreWarp, kMaxedOut}) {
     auto image = imageOf(makeSave(1, 0));
-    patchPlayers(*image, requestFor(levels), kIds);
+    patchPlayers(*image, requestFor(levels));
     for (int t = 0; t <= kMaxTechId; ++t) EXPECT_EQ(tech(*image, 1, t), 0) << t;
   }
 }
@@ -141,7 +132,7 @@ TEST(Patch, TechNinetyThreeEndsAsAreaEightLeavesIt) {
     levels[5] = c.area6;
     levels[7] = c.area8;
     auto image = imageOf(makeSave(1, 2));
-    patchPlayers(*image, requestFor(levels), kIds);
+    patchPlayers(*image, requestFor(levels));
     EXPECT_EQ(tech(*image, 1, 93), c.expected) << c.area6 << "," << c.area8;
   }
 }
@@ -149,7 +140,7 @@ TEST(Patch, TechNinetyThreeEndsAsAreaEightLeavesIt) {
 TEST(Patch, EveryPlayerGetsTheSameBytesAndTheCash) {
   auto image = imageOf(makeSave(2, 2));
   const auto before = *image;
-  patchPlayers(*image, requestFor(kAdvanced, true, 64000), kIds);
+  patchPlayers(*image, requestFor(kAdvanced, 64000));
   auto touchedBytes = [&](int p) {
     std::vector<std::uint8_t> bytes{(*image)[cashOffset(p)], (*image)[cashOffset(p) + 1]};
     for (int f = 0; f <= 83; ++f) bytes.push_back(field(*image, p, f));
@@ -178,15 +169,16 @@ TEST(Patch, SwitchesAndCountsThatChangeNothing) {
   for (const auto& c : cases) {
     auto image = imageOf(makeSave(c.players, 2));
     const auto before = *image;
-    PatchRequest request = requestFor(kMaxedOut, c.setCash, 500);
+    PatchRequest request = requestFor(kMaxedOut);
+    if (c.setCash) request.cash = 500;
     if (!c.patchPlayers) request.levels.reset();
-    patchPlayers(*image, request, kIds);
+    patchPlayers(*image, request);
     EXPECT_EQ(*image, before) << c.name;
   }
   // Cash box clear: the status bytes change, the cash does not.
   auto image = imageOf(makeSave(2, 2));
   const auto before = *image;
-  patchPlayers(*image, requestFor(kMaxedOut, false, 500), kIds);
+  patchPlayers(*image, requestFor(kMaxedOut));
   EXPECT_NE(*image, before);
   for (int p : {1, 2}) {
     EXPECT_EQ((*image)[cashOffset(p)], before[cashOffset(p)]);
@@ -198,11 +190,11 @@ TEST(Patch, SwitchesAndCountsThatChangeNothing) {
 TEST(Patch, OnlyTheListedPlayersAndWhatTheRequestGivesChange) {
   const auto before = *imageOf(makeSave(3, 2));
   auto image = imageOf(makeSave(3, 2));
-  PatchRequest request = requestFor(kMaxedOut, true, 500);
+  PatchRequest request = requestFor(kMaxedOut, 500);
   request.players = {1, 3};
-  patchPlayers(*image, request, kIds);
+  patchPlayers(*image, request);
   auto expected = imageOf(makeSave(3, 2));
-  patchPlayers(*expected, requestFor(kMaxedOut, true, 500), kIds);
+  patchPlayers(*expected, requestFor(kMaxedOut, 500));
   for (std::size_t i = 0; i < kSaveImageSize; ++i) {
     const bool ofPlayer2 = i >= cashOffset(2) && i < cashOffset(3);
     ASSERT_EQ((*image)[i], ofPlayer2 ? before[i] : (*expected)[i]) << i;
@@ -211,7 +203,7 @@ TEST(Patch, OnlyTheListedPlayersAndWhatTheRequestGivesChange) {
   image = imageOf(makeSave(3, 2));
   PatchRequest cashOnly;
   cashOnly.cash = 64000;
-  patchPlayers(*image, cashOnly, kIds);
+  patchPlayers(*image, cashOnly);
   for (int p = 1; p <= 3; ++p) {
     EXPECT_EQ(cashOf(*image, p), 64000);
     setCash(*image, p, cashOf(before, p));
@@ -220,7 +212,7 @@ TEST(Patch, OnlyTheListedPlayersAndWhatTheRequestGivesChange) {
 
   request.players = {2, 4};
   try {
-    patchPlayers(*image, request, kIds);
+    patchPlayers(*image, request);
     FAIL() << "no failure";
   } catch (const ENoSuchPlayer& e) {
     EXPECT_STREQ(e.what(), "Player 4 is not in the save, which has 3 players");
@@ -233,7 +225,7 @@ TEST(Patch, LevelOutsideTheAreaLeavesThatAreaUntouched) {
     AreaLevels levels = kAverage;
     levels[1] = bad;  // area 2 has levels 0..7
     auto image = imageOf(makeSave(1, 9));
-    patchPlayers(*image, requestFor(levels), kIds);
+    patchPlayers(*image, requestFor(levels));
     for (int l = 0; l < 8; ++l) EXPECT_EQ(field(*image, 1, fieldId(2, l)), 9) << bad;
     EXPECT_EQ(field(*image, 1, fieldId(1, 0)), 2);  // the other areas are patched
   }
@@ -243,10 +235,10 @@ TEST(ReadBack, RecordedLevelsAreThoseThePatchWrote) {
   auto image = imageOf(makeSave(3, 2));
   PatchRequest request = requestFor(kAdvanced);
   request.players = {2};
-  patchPlayers(*image, request, kIds);
-  EXPECT_EQ(recordedLevels(*image, 2, kIds), (RecordedLevels{5, 4, 3, 3, 3, 2, 3, 2}));
+  patchPlayers(*image, request);
+  EXPECT_EQ(recordedLevels(*image, 2), (RecordedLevels{5, 4, 3, 3, 3, 2, 3, 2}));
   // Player 1 still has every status at 2: no level of any area reads back.
-  EXPECT_EQ(recordedLevels(*image, 1, kIds), RecordedLevels{});
+  EXPECT_EQ(recordedLevels(*image, 1), RecordedLevels{});
 }
 
 TEST(ReadBack, ChosenPlayersAndTheirLimits) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "save/save_image.h"
@@ -23,6 +24,13 @@ inline std::vector<std::uint8_t> makeSave(int playerCount, std::uint8_t status =
     for (int t = 0; t <= save::kMaxTechId; ++t) bytes[save::techStatusOffset(p, t)] = status;
   }
   return bytes;
+}
+
+// An image holding the first kSaveImageSize of `bytes`.
+inline std::unique_ptr<save::SaveImage> imageOf(const std::vector<std::uint8_t>& bytes) {
+  auto image = std::make_unique<save::SaveImage>();
+  std::copy_n(bytes.begin(), image->size(), image->begin());
+  return image;
 }
 
 }  // namespace quorvane::testing

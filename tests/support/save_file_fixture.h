@@ -60,11 +60,7 @@ inline SaveFile::Report patchSave(const fs::path& path, const SaveImage& image) 
   return save.write(image);
 }
 
-inline std::unique_ptr<SaveImage> imageOf(const std::vector<std::uint8_t>& bytes) {
-  auto image = std::make_unique<SaveImage>();
-  std::copy_n(bytes.begin(), image->size(), image->begin());
-  return image;
-}
+using testing::imageOf;
 
 inline std::vector<std::uint8_t> bytesOf(const SaveImage& image) {
   return {image.begin(), image.end()};

@@ -28,5 +28,14 @@ TEST(Cp1252, EveryDefinedByteComesBackAndOtherCharactersBecomeAQuestionMark) {
   EXPECT_EQ(cp1252FromUtf16(u"a\u0100b\u4E2D\uFFFD\u0081"), "a?b???");
 }
 
+// One, two and three UTF-8 bytes: ASCII, Latin-1 and the characters of 0x80 to 0x9F (the
+// five undefined ones as U+FFFD); a zero byte stays a character of the text.
+TEST(Cp1252, TextBecomesUtf8) {
+  EXPECT_EQ(utf8FromCp1252(std::string("A\0z", 3)), std::string("A\0z", 3));
+  EXPECT_EQ(utf8FromCp1252("\xC4ther \xFF"), "\xC3\x84ther \xC3\xBF");
+  EXPECT_EQ(utf8FromCp1252("\x80\x81\x99"), "\xE2\x82\xAC\xEF\xBF\xBD\xE2\x84\xA2");
+  EXPECT_EQ(utf8FromCp1252(""), "");
+}
+
 }  // namespace
 }  // namespace quorvane::text

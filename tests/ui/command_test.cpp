@@ -14,8 +14,8 @@
 #include <QWheelEvent>
 
 #include "catalogue/presets.h"
-#include "catalogue/tech_tree.h"
 #include "save/patch.h"
+#include "save/tech_tree.h"
 #include "ui/window_cases.h"
 #include "ui/window_fixture.h"
 

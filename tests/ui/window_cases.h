@@ -13,8 +13,9 @@
 #include <vector>
 
 #include "catalogue/presets.h"
-#include "catalogue/tech_tree.h"
 #include "save/patch.h"
+#include "save/tech_tree.h"
+#include "support/patch_request.h"
 #include "support/test_support.h"
 #include "ui/techpl.h"
 
@@ -80,12 +81,10 @@ inline constexpr const char* kCashNotAnInteger[] = {"", "12.5", "+", "-"};
 inline std::vector<std::uint8_t> patched(const std::vector<std::uint8_t>& before,
                                          const catalogue::PresetRow& levels, bool setCash,
                                          int cash) {
-  auto image = std::make_unique<save::SaveImage>();
-  std::copy(before.begin(), before.end(), image->begin());
-  save::PatchRequest request;
-  request.levels = levels;
+  auto image = testing::imageOf(before);
+  save::PatchRequest request = testing::requestFor(levels);
   if (setCash) request.cash = static_cast<std::uint16_t>(cash);
-  save::patchPlayers(*image, request, catalogue::TechTreeIds{});
+  save::patchPlayers(*image, request);
   return {image->begin(), image->end()};
 }
 

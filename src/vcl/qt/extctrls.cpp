@@ -86,8 +86,4 @@ TRadioGroup::TRadioGroup(TWinControl* parent, const std::string& caption)
   widgetOf(this)->installEventFilter(new Relayout(this));
 }
 
-std::string TRadioGroup::Caption() const {
-  return fromQString(static_cast<QGroupBox*>(widgetOf(this))->title());
-}
-
 }  // namespace quorvane::vcl

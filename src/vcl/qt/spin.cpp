@@ -17,6 +17,7 @@
 #include <QVariant>
 #include <QWidget>
 
+#include "text/integer_field.h"
 #include "vcl/backend_access.h"
 #include "vcl/qt/native.h"
 
@@ -56,7 +57,7 @@ class SpinField final : public QLineEdit {
         text.at(0).unicode() != 0x7F) {
       const QString decimalPoint = locale().decimalPoint();
       const char32_t separator = decimalPoint.size() == 1 ? decimalPoint.at(0).unicode() : U'.';
-      if (!Backend::accepts(text.at(0).unicode(), separator)) {
+      if (!text::acceptsTyped(text.at(0).unicode(), separator)) {
         Beep();
         return;
       }

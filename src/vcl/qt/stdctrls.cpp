@@ -6,6 +6,7 @@
 
 #include <qdrawutil.h>
 
+#include <QAbstractButton>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QEvent>
@@ -105,8 +106,10 @@ void GroupFrame::paintEvent(QPaintEvent*) {
 TGroupBox::TGroupBox(TWinControl* parent, const std::string& caption)
     : TWinControl(parent, nativePart(new GroupFrame(toQString(caption), widgetOf(parent)))) {}
 
-std::string TGroupBox::Caption() const {
-  return fromQString(static_cast<QGroupBox*>(widgetOf(this))->title());
+std::string nativeCaption(const TWinControl& control) {
+  const QWidget* widget = widgetOf(&control);
+  if (const auto* box = qobject_cast<const QGroupBox*>(widget)) return fromQString(box->title());
+  return fromQString(static_cast<const QAbstractButton*>(widget)->text());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -137,10 +140,6 @@ TButton::TButton(TWinControl* parent, const std::string& caption)
   button->setDefault(false);
   SetTabStop(true);
   QObject::connect(button, &QPushButton::clicked, button, [this] { raise(OnClick, this); });
-}
-
-std::string TButton::Caption() const {
-  return fromQString(static_cast<QPushButton*>(widgetOf(this))->text());
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -181,9 +180,6 @@ TCheckBox::TCheckBox(TWinControl* parent, const std::string& caption)
   SetTabStop(true);
 }
 
-std::string TCheckBox::Caption() const {
-  return fromQString(static_cast<QCheckBox*>(widgetOf(this))->text());
-}
 bool TCheckBox::Checked() const {
   return static_cast<QCheckBox*>(widgetOf(this))->isChecked();
 }
@@ -204,29 +200,18 @@ TRadioButton::TRadioButton(TWinControl* parent, const std::string& caption)
   });
 }
 
-std::string TRadioButton::Caption() const {
-  return fromQString(radioOf(this)->text());
-}
 bool TRadioButton::Checked() const {
   return radioOf(this)->isChecked();
 }
 
-void TRadioButton::SetChecked(bool checked) {
+void TRadioButton::writeChecked(bool checked) {
   QRadioButton* radio = radioOf(this);
-  if (checked) {
-    if (radio->isChecked()) return;
-    {
-      const QSignalBlocker silent(radio);
-      radio->setChecked(true);  // unchecks the others of its parent
-    }
-    raiseFromCode(OnClick, this);
-  } else if (radio->isChecked()) {
-    // Qt keeps the checked button of an exclusive set checked; unchecking from code is allowed
-    // here, without events.
-    radio->setAutoExclusive(false);
-    radio->setChecked(false);
-    radio->setAutoExclusive(true);
-  }
+  const QSignalBlocker silent(radio);
+  // Qt keeps the checked button of an exclusive set checked; which one is checked is the
+  // portable rule's to say.
+  radio->setAutoExclusive(false);
+  radio->setChecked(checked);
+  radio->setAutoExclusive(true);
 }
 
 // ---------------------------------------------------------------------------------------------

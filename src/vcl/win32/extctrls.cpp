@@ -80,8 +80,4 @@ TRadioGroup::TRadioGroup(TWinControl* parent, const std::string& caption)
   bind(this);
 }
 
-std::string TRadioGroup::Caption() const {
-  return ansiOf(textOf(handleOf(this)));
-}
-
 }  // namespace quorvane::vcl

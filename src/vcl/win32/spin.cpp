@@ -12,6 +12,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "text/integer_field.h"
 #include "vcl/backend_access.h"
 #include "vcl/win32/native.h"
 
@@ -38,7 +39,7 @@ wchar_t decimalSeparator() {
 bool refusedCharacter(WPARAM character) {
   if (character == L'\r' || character == L'\n') return true;  // Enter does nothing here
   if (character < 0x20 || character == 0x7F) return false;    // control keys: the field's own
-  return !Backend::accepts(static_cast<char32_t>(character), decimalSeparator());
+  return !text::acceptsTyped(static_cast<char32_t>(character), decimalSeparator());
 }
 
 struct SpinPart final : NativeControl {

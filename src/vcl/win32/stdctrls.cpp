@@ -65,8 +65,8 @@ TGroupBox::TGroupBox(TWinControl* parent, const std::string& caption)
   bind(this);
 }
 
-std::string TGroupBox::Caption() const {
-  return ansiOf(textOf(handleOf(this)));
+std::string nativeCaption(const TWinControl& control) {
+  return ansiOf(textOf(handleOf(&control)));
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -79,10 +79,6 @@ TButton::TButton(TWinControl* parent, const std::string& caption)
   SetTabStop(true);
 }
 
-std::string TButton::Caption() const {
-  return ansiOf(textOf(handleOf(this)));
-}
-
 TCheckBox::TCheckBox(TWinControl* parent, const std::string& caption)
     : TWinControl(parent, createNative(parent, NativeKind::CheckBox, L"BUTTON", caption,
                                        BS_AUTOCHECKBOX | WS_TABSTOP)) {
@@ -90,9 +86,6 @@ TCheckBox::TCheckBox(TWinControl* parent, const std::string& caption)
   SetTabStop(true);
 }
 
-std::string TCheckBox::Caption() const {
-  return ansiOf(textOf(handleOf(this)));
-}
 bool TCheckBox::Checked() const {
   return SendMessageW(handleOf(this), BM_GETCHECK, 0, 0) == BST_CHECKED;
 }
@@ -106,33 +99,17 @@ TRadioButton::TRadioButton(TWinControl* parent, const std::string& caption)
   bind(this);
 }
 
-std::string TRadioButton::Caption() const {
-  return ansiOf(textOf(handleOf(this)));
-}
 bool TRadioButton::Checked() const {
   return Native().checked;
 }
 
-void TRadioButton::SetChecked(bool checked) {
-  NativeControl& native = Native();
-  if (checked == native.checked) return;
-  if (!checked) {
-    native.checked = false;
-    SendMessageW(handleOf(this), BM_SETCHECK, BST_UNCHECKED, 0);
-    return;
-  }
-  // This one checked and the others of its parent not; only the checked one is a tab stop,
-  // for the system's keyboard handling too.
-  for (TWinControl* sibling : Parent()->TabList()) {
-    NativeControl& radio = sibling->Native();
-    if (radio.kind != NativeKind::RadioButton) continue;
-    radio.checked = sibling == this;
-    HWND window = handleOf(sibling);
-    SendMessageW(window, BM_SETCHECK, radio.checked ? BST_CHECKED : BST_UNCHECKED, 0);
-    const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
-    SetWindowLongPtrW(window, GWL_STYLE, radio.checked ? style | WS_TABSTOP : style & ~WS_TABSTOP);
-  }
-  raiseFromCode(OnClick, this);
+void TRadioButton::writeChecked(bool checked) {
+  Native().checked = checked;
+  HWND window = handleOf(this);
+  SendMessageW(window, BM_SETCHECK, checked ? BST_CHECKED : BST_UNCHECKED, 0);
+  // Only the checked radio button is a tab stop, for the system's keyboard handling too.
+  const LONG_PTR style = GetWindowLongPtrW(window, GWL_STYLE);
+  SetWindowLongPtrW(window, GWL_STYLE, checked ? style | WS_TABSTOP : style & ~WS_TABSTOP);
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "catalogue/tech_tree.h"
+#include "save/tech_tree.h"
 
 #include <cassert>
 
-namespace quorvane::catalogue {
+namespace quorvane::save {
 
 namespace {
 
@@ -149,4 +149,4 @@ std::uint8_t techtree::techId(int area, int level, int slot) {
   return kTechIds[area - 1][level][slot - 1];
 }
 
-}  // namespace quorvane::catalogue
+}  // namespace quorvane::save

@@ -6,11 +6,7 @@
 
 #include "save/tech_ids.h"
 
-namespace quorvane::catalogue {
-
-using save::kAreaCount;
-using save::kLevelCount;
-using save::kTechSlotCount;
+namespace quorvane::save {
 
 // The game's research tree, built into the tool: for every tech area 1..8 and level 0..12 the
 // field id at that level (0 for none) and the tech ids of its tech slots 1..4 (0 for empty).
@@ -22,15 +18,4 @@ std::uint8_t techId(int area, int level, int slot);
 // The number of levels of each area that hold a field (areas 1..8 at indexes 0..7).
 inline constexpr std::array<int, kAreaCount> kFieldCounts{13, 8, 10, 12, 10, 7, 9, 11};
 
-// The tree's ids for the patch.
-class TechTreeIds final : public save::TechIdSource {
- public:
-  std::uint8_t fieldId(int area, int level) const override {
-    return techtree::fieldId(area, level);
-  }
-  std::uint8_t techId(int area, int level, int slot) const override {
-    return techtree::techId(area, level, slot);
-  }
-};
-
-}  // namespace quorvane::catalogue
+}  // namespace quorvane::save

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "catalogue/tech_tree.h"
+#include "save/tech_tree.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <set>
 
-namespace quorvane::catalogue {
+namespace quorvane::save {
 namespace {
 
 using techtree::fieldId;
@@ -125,4 +125,4 @@ TEST(TechTree, SpotChecksAgainstTheGameTree) {
 }
 
 }  // namespace
-}  // namespace quorvane::catalogue
+}  // namespace quorvane::save
