@@ -142,6 +142,8 @@ TEST(QuorvaneProcess, EveryFailedStartIsOneLineWithItsStatus) {
     EXPECT_EQ(r.err, "quorvane: " + c.line + "\n") << named;
     EXPECT_EQ(r.out, "") << named;
   }
+}
+
 // The window and the command line read their words with one reader: the same words give the
 // same answers, in the same words, and both take the game's folder from QUORVANE_GAME_DIR.
 TEST(QuorvaneProcess, TheWindowAndTheCommandLineTakeTheirWordsAlike) {
