@@ -18,8 +18,8 @@
 #include "fileio/io_error.h"
 #include "save/patch.h"
 #include "save/save_image.h"
-#include "text/integer_field.h"
 #include "text/cp1252.h"
+#include "text/integer_field.h"
 #include "web/builtin_names.h"
 
 using emscripten::val;
@@ -86,21 +86,23 @@ std::string ioFailure(int code) {
   return failureText(fileio::EInOutError(code));
 }
 
-// The menus as the loader fills them: every name in one string, each ended by a newline (a
-// name is a line of its list, so holds none), and how many of them each area has. The page
-// takes them in one crossing rather than one per name.
+// The menus as the loader fills them: the names of each area, each name a string of its own.
+// A name may hold any byte but the list's line end (a lone line feed, say), so none is used to
+// join them.
 class MenuTarget final : public catalogue::LoaderTarget {
  public:
   void appendTechLine(const std::string&) override {}
   void appendAreaItem(int area, const std::string& name) override {
-    names += utf8OfCp1252(name);
-    names += '\n';
-    ++counts[area - 1];
+    names[area - 1].call<void>("push", utf8OfCp1252(name));
   }
   void selectAreaItem(int area, int index) override { selected[area - 1] = index; }
   void selectSaveSlot(int) override {}
-  std::string names;
-  std::vector<int> counts = std::vector<int>(save::kAreaCount, 0);
+  // One array per area (copies of one val would all be the same array).
+  std::vector<val> names = [] {
+    std::vector<val> areas;
+    for (int i = 0; i < save::kAreaCount; ++i) areas.push_back(val::array());
+    return areas;
+  }();
   std::vector<int> selected = std::vector<int>(save::kAreaCount, -1);
 };
 
@@ -110,8 +112,7 @@ catalogue::Catalogue& theCatalogue() {
 }
 
 // The two name lists' bytes (Uint8Array each; undefined for the lists built in): {names: the
-// names of the eight areas in turn, each ended by a newline, counts: how many each area has,
-// levels: the initial selection} or {error}.
+// eight areas' names, an array of strings each, levels: the initial selection} or {error}.
 val loadNames(const val& techBytes, const val& fieldBytes) {
   try {
     MenuTarget target;
@@ -120,8 +121,9 @@ val loadNames(const val& techBytes, const val& fieldBytes) {
         techBytes.isUndefined() ? std::string(kBuiltinTechList) : bytesOf(techBytes),
         fieldBytes.isUndefined() ? std::string(kBuiltinFieldList) : bytesOf(fieldBytes));
     val result = val::object();
-    result.set("names", target.names);
-    result.set("counts", arrayOf(target.counts));
+    val names = val::array();
+    for (const val& area : target.names) names.call<void>("push", area);
+    result.set("names", names);
     result.set("levels", arrayOf(target.selected));
     return result;
   } catch (const std::exception& e) {
@@ -187,8 +189,8 @@ val readBack(const val& saveBytes) {
 
 // The save's bytes patched as the window's switches ask: the "Change" box of the levels with the
 // eight levels, the "Change" box of the cash with the field's text, and the players (1-based;
-// empty for all). {bytes: Uint8Array} of the save's own
-// length, its bytes past the image kept, or {error}.
+// empty for all). {bytes: Uint8Array} of the length given (the page gives the save's first
+// bytes, the image), or {error}.
 val patch(const val& saveBytes, bool changeLevels, const val& levels, bool changeCash,
           const std::string& cashText, const val& players) {
   try {
@@ -201,12 +203,19 @@ val patch(const val& saveBytes, bool changeLevels, const val& levels, bool chang
     save::patchPlayers(*image, request, theCatalogue());
     std::copy(image->begin(), image->end(), bytes.begin());
     val result = val::object();
-    result.set("bytes", val::global("Uint8Array")
-                            .new_(emscripten::typed_memory_view(bytes.size(), bytes.data())));
+    result.set(
+        "bytes",
+        val::global("Uint8Array").new_(emscripten::typed_memory_view(bytes.size(), bytes.data())));
     return result;
   } catch (const std::exception& e) {
     return failure(e);
   }
+}
+
+// How much of a save the core reads: the page reads no more of a file, and keeps the rest as
+// the file until it writes it.
+unsigned imageSize() {
+  return static_cast<unsigned>(save::kSaveImageSize);
 }
 
 // The cash field's rules, for the page's field.
@@ -233,6 +242,7 @@ EMSCRIPTEN_BINDINGS(quorvane) {
   emscripten::function("cashOnLeaving", &cashOnLeaving);
   emscripten::function("cashAccepts", &cashAccepts);
   emscripten::function("ioFailure", &ioFailure);
+  emscripten::function("imageSize", &imageSize);
 }
 
 }  // namespace quorvane::web
