@@ -18,7 +18,17 @@ function moduleBytes(base64) {
 (async () => {
   const $ = (id) => document.getElementById(id);
   performance.mark('script-start');
-  const core = await QuorvaneCore({ wasmBinary: moduleBytes($('core-module').textContent) });
+  const core = await QuorvaneCore({
+    // The module is compiled and instantiated at once, in this task, rather than by the
+    // browser's asynchronous compile: it is small (about 60 KB), and so the page is set up
+    // before the browser first lays it out, instead of after.
+    instantiateWasm(imports, receiveInstance) {
+      const module = new WebAssembly.Module(moduleBytes($('core-module').textContent));
+      const instance = new WebAssembly.Instance(module, imports);
+      receiveInstance(instance, module);
+      return instance.exports;
+    },
+  });
   performance.mark('core-ready');
 
   const failure = $('failure');
@@ -131,7 +141,16 @@ function moduleBytes(base64) {
 
   // The cash field, by the window's rules.
   const cash = $('cash');
-  const decimalSeparator = (1.5).toLocaleString().charAt(1).codePointAt(0);
+  // The locale's decimal separator, asked for on the first keystroke rather than at start: the
+  // browser's first number formatting loads its locale data, which takes longer than the rest
+  // of the page's start together.
+  let decimalSeparator = null;
+  const separator = () => {
+    if (decimalSeparator === null) {
+      decimalSeparator = (1.5).toLocaleString().charAt(1).codePointAt(0);
+    }
+    return decimalSeparator;
+  };
   const showCash = (text) => { cash.value = text; cash.setAttribute('aria-valuenow', text); };
   const step = (direction) => showCash(String(core.cashStep(cash.value, direction)));
   cash.addEventListener('keydown', (e) => {
@@ -143,7 +162,7 @@ function moduleBytes(base64) {
   cash.addEventListener('beforeinput', (e) => {
     if (e.inputType !== 'insertText' || e.data === null) return;  // pasting is not filtered
     for (const c of e.data) {
-      if (!core.cashAccepts(c.codePointAt(0), decimalSeparator)) return e.preventDefault();
+      if (!core.cashAccepts(c.codePointAt(0), separator())) return e.preventDefault();
     }
   });
   cash.addEventListener('input', () => cash.setAttribute('aria-valuenow', cash.value));
@@ -383,4 +402,6 @@ function moduleBytes(base64) {
   fillMenus();
   performance.mark('menus-filled');
   document.body.dataset.ready = 'true';
+  // The locale data loaded while the player has yet to type, once the page is shown.
+  (window.requestIdleCallback || setTimeout)(separator);
 })();
