@@ -210,7 +210,7 @@ function moduleBytes(base64) {
   const playersText = (count) => `${count} ${count === 1 ? 'player' : 'players'}.`;
   async function openSave(file, handle) {
     const head = await readStart(file, imageSize);
-    if (head && showSave(file, head, handle)) say(`${file.name}: ${playersText(save.count)}`);
+    if (head && showSave(file, head, handle)) say(playersText(save.count));
   }
 
   $('save-file').addEventListener('change', async (e) => {

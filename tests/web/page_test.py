@@ -76,6 +76,11 @@ class PageTest(unittest.TestCase):
         cls.downloads.mkdir()
         cls.url = Path(ARGS.page).resolve().as_uri()
         cls.driver = browser(cls.downloads)
+        # The page's uncaught failures, kept where the tests can see them.
+        cls.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': '''
+            window.pageErrors = [];
+            addEventListener('error', (e) => pageErrors.push(String(e.message)));
+            addEventListener('unhandledrejection', (e) => pageErrors.push(String(e.reason)));'''})
         cls.rng = random.Random(ARGS.seed)
 
     @classmethod
@@ -214,7 +219,9 @@ class PageTest(unittest.TestCase):
         """The page's answer to the last gesture, once it has one: (status, failure). A status
         ending in an ellipsis tells of a step under way."""
         said = lambda: (self.text_of('status'), self.text_of('failure'))
-        self.wait_until(lambda: any(said()) and not said()[0].endswith('\u2026'))
+        errors = lambda: self.driver.execute_script('return window.pageErrors')
+        self.wait_until(lambda: errors() or (any(said()) and not said()[0].endswith('\u2026')))
+        self.assertEqual(errors(), [])
         return said()
 
     def rows(self):
@@ -382,7 +389,7 @@ class PageTest(unittest.TestCase):
             save.parent.mkdir(exist_ok=True)
             save.write_bytes(data)
             self.drop(save)
-            self.assertEqual(self.message(), ('save3.gam: 3 players.', ''))
+            self.assertEqual(self.message(), ('3 players.', ''))
             args = self.choose(True, 'Advanced', None, True, '2500', {2, 3}, 3)
             self.forget_messages()
             self.quorvanize()
@@ -422,7 +429,7 @@ class PageTest(unittest.TestCase):
             save.parent.mkdir(exist_ok=True)
             save.write_bytes(data)
             self.drop(save)
-            self.assertEqual(self.message(), ('save2.gam: 5 players.', ''))
+            self.assertEqual(self.message(), ('5 players.', ''))
             args = self.choose(True, 'Maxed Out', None, True, '800', {1, 2, 3, 4, 5}, 5)
             self.forget_messages()
             self.quorvanize()
@@ -447,7 +454,7 @@ class PageTest(unittest.TestCase):
             data = make_save(self.rng, 3)
             self.put_in_memory('save1.gam', data)
             d.find_element(By.ID, 'open-folder').click()
-            self.assertEqual(self.message(), ('save1.gam: 3 players.', ''))
+            self.assertEqual(self.message(), ('3 players.', ''))
             d.find_element(By.CSS_SELECTOR, 'input[name=preset][value="Advanced"]').click()
             d.find_element(By.ID, 'cash-change').click()
             controls = (d.find_elements(By.CSS_SELECTOR, 'input[name=preset]')
@@ -544,7 +551,7 @@ class PageTest(unittest.TestCase):
             self.open_page()
             self.put_in_memory('save1.gam', data)
             d.find_element(By.ID, 'open-folder').click()
-            self.assertEqual(self.message(), ('save1.gam: 3 players.', ''))
+            self.assertEqual(self.message(), ('3 players.', ''))
             self.forget_messages()
             d.find_elements(By.CSS_SELECTOR, 'input[name=slot]')[1].click()
             self.assertEqual(self.message(), ('', 'save2.gam: File not found.'))
