@@ -7,7 +7,6 @@
 #include <emscripten/val.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -153,9 +152,16 @@ std::string presetOf(const val& levels) {
   return std::string(preset ? preset->caption : catalogue::kCustomCaption);
 }
 
-std::unique_ptr<save::SaveImage> imageOf(const std::string& bytes) {
-  auto image = std::make_unique<save::SaveImage>();
-  save::fillImage(*image, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+// The save's image every call works on, filled from the page's bytes, and the buffer those bytes
+// are copied into: both kept from call to call, so that a patch allocates nothing of a save's
+// size and leaves the browser's heap as it found it.
+save::SaveImage& imageOf(const val& saveBytes) {
+  static std::string bytes;
+  static save::SaveImage image;
+  bytes.resize(saveBytes["length"].as<std::size_t>());
+  val(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<std::uint8_t*>(bytes.data())))
+      .call<void>("set", saveBytes);
+  save::fillImage(image, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
   return image;
 }
 
@@ -163,23 +169,23 @@ std::unique_ptr<save::SaveImage> imageOf(const std::string& bytes) {
 // `show` reads them back, or {error}.
 val readBack(const val& saveBytes) {
   try {
-    const auto image = imageOf(bytesOf(saveBytes));
+    const save::SaveImage& image = imageOf(saveBytes);
     const catalogue::TechTreeIds ids;
     val players = val::array();
-    for (const int player : save::chosenPlayers(*image, {})) {
-      const save::RecordedLevels levels = save::recordedLevels(*image, player, ids);
+    for (const int player : save::chosenPlayers(image, {})) {
+      const save::RecordedLevels levels = save::recordedLevels(image, player, ids);
       val entry = val::object();
       val shown = val::array();
       for (const auto& level : levels) shown.call<void>("push", level ? val(*level) : val::null());
       const std::optional<catalogue::TechLevelPreset> preset = catalogue::matchingPreset(levels);
       entry.set("player", player);
-      entry.set("cash", static_cast<int>(save::cashOf(*image, player)));
+      entry.set("cash", static_cast<int>(save::cashOf(image, player)));
       entry.set("levels", shown);
       entry.set("preset", std::string(preset ? preset->caption : catalogue::kCustomCaption));
       players.call<void>("push", entry);
     }
     val result = val::object();
-    result.set("count", save::playerCount(*image));
+    result.set("count", save::playerCount(image));
     result.set("players", players);
     return result;
   } catch (const std::exception& e) {
@@ -189,23 +195,21 @@ val readBack(const val& saveBytes) {
 
 // The save's bytes patched as the window's switches ask: the "Change" box of the levels with the
 // eight levels, the "Change" box of the cash with the field's text, and the players (1-based;
-// empty for all). {bytes: Uint8Array} of the length given (the page gives the save's first
-// bytes, the image), or {error}.
+// empty for all). {bytes: Uint8Array}, the patched image (the page gives the save's first bytes,
+// the image, and keeps the rest), or {error}.
 val patch(const val& saveBytes, bool changeLevels, const val& levels, bool changeCash,
           const std::string& cashText, const val& players) {
   try {
-    std::string bytes = bytesOf(saveBytes);
-    const auto image = imageOf(bytes);
+    save::SaveImage& image = imageOf(saveBytes);
     std::optional<std::uint16_t> cash;
     if (changeCash) cash = static_cast<std::uint16_t>(text::valueOf(cashText, kCashRange));
     save::PatchRequest request = save::requestOfSwitches(1, changeLevels, levelsOf(levels), cash);
     request.players = emscripten::convertJSArrayToNumberVector<int>(players);
-    save::patchPlayers(*image, request, theCatalogue());
-    std::copy(image->begin(), image->end(), bytes.begin());
+    save::patchPlayers(image, request, theCatalogue());
     val result = val::object();
     result.set(
         "bytes",
-        val::global("Uint8Array").new_(emscripten::typed_memory_view(bytes.size(), bytes.data())));
+        val::global("Uint8Array").new_(emscripten::typed_memory_view(image.size(), image.data())));
     return result;
   } catch (const std::exception& e) {
     return failure(e);
