@@ -211,6 +211,16 @@ class PageTest(unittest.TestCase):
                 'type': kind, 'x': 200, 'y': 200,
                 'data': {'items': [], 'files': [str(p) for p in paths], 'dragOperationsMask': 1}})
 
+    def drop_new_save(self, path, players):
+        """Drops a new save of `players` players at `path` on the page; returns the path and the
+        save's bytes once the page shows it."""
+        data = make_save(self.rng, players)
+        path.parent.mkdir(exist_ok=True)
+        path.write_bytes(data)
+        self.drop(path)
+        self.assertEqual(self.message(), (f'{players} players.', ''))
+        return path, data
+
     def forget_messages(self):
         self.driver.execute_script(
             "for (const id of ['status', 'failure']) document.getElementById(id).textContent = ''")
@@ -384,12 +394,7 @@ class PageTest(unittest.TestCase):
         # download.
         with self.before_page_scripts('delete DataTransferItem.prototype.getAsFileSystemHandle;'):
             self.open_page()
-            data = make_save(self.rng, 3)
-            save = self.tmp / 'dropped' / 'save3.gam'
-            save.parent.mkdir(exist_ok=True)
-            save.write_bytes(data)
-            self.drop(save)
-            self.assertEqual(self.message(), ('3 players.', ''))
+            save, data = self.drop_new_save(self.tmp / 'dropped' / 'save3.gam', 3)
             args = self.choose(True, 'Advanced', None, True, '2500', {2, 3}, 3)
             self.forget_messages()
             self.quorvanize()
@@ -424,12 +429,7 @@ class PageTest(unittest.TestCase):
     def test_a_dropped_save_is_written_in_place(self):
         with self.before_page_scripts(MEMORY_FOLDER):
             self.open_page()
-            data = make_save(self.rng, 5)
-            save = self.tmp / 'inplace' / 'save2.gam'
-            save.parent.mkdir(exist_ok=True)
-            save.write_bytes(data)
-            self.drop(save)
-            self.assertEqual(self.message(), ('5 players.', ''))
+            save, data = self.drop_new_save(self.tmp / 'inplace' / 'save2.gam', 5)
             args = self.choose(True, 'Maxed Out', None, True, '800', {1, 2, 3, 4, 5}, 5)
             self.forget_messages()
             self.quorvanize()
@@ -437,6 +437,9 @@ class PageTest(unittest.TestCase):
             patched = self.cli_patch(data, args)
             self.assertEqual(self.in_memory('save2.gam'), patched)
             self.assertIn('1 800 12 7 9 11 9 6 8 10 Maxed Out', self.rows()[0])
+            # Written through the handle only: no download beside it.
+            self.assertEqual(save.read_bytes(), data)
+            self.assertEqual(list(self.downloads.iterdir()), [])
             # The game saves into it meanwhile: nothing is written over its save.
             game_saved = make_save(self.rng, 5)
             self.put_in_memory('save2.gam', game_saved)
