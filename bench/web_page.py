@@ -101,7 +101,7 @@ def open_save(path):
     driver.find_element(By.ID, 'save-file').send_keys(str(path))
     WebDriverWait(driver, 600).until(
         lambda d: d.find_element(By.ID, 'save-name').text == path.name
-        and d.find_element(By.ID, 'status').text.startswith(path.name))
+        and d.find_element(By.ID, 'status').text.endswith(' players.'))
 
 
 driver.get(page)
