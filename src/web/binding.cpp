@@ -7,7 +7,6 @@
 #include <emscripten/val.h>
 
 #include <cstdint>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -68,21 +67,23 @@ std::string ioFailure(int code) {
   return failureText(fileio::EInOutError(code));
 }
 
-// The menus as the loader fills them: every name in one string, each ended by a newline (a
-// name is a line of its list, so holds none), and how many of them each area has. The page
-// takes them in one crossing rather than one per name.
+// The menus as the loader fills them: the names of each area, each name a string of its own.
+// A name may hold any byte but the list's line end (a lone line feed, say), so none is used to
+// join them.
 class MenuTarget final : public catalogue::LoaderTarget {
  public:
   void appendTechLine(const std::string&) override {}
   void appendAreaItem(int area, const std::string& name) override {
-    names += text::utf8FromCp1252(name);  // the page takes UTF-8
-    names += '\n';
-    ++counts[area - 1];
+    names[area - 1].call<void>("push", text::utf8FromCp1252(name));  // the page takes UTF-8
   }
   void selectAreaItem(int area, int index) override { selected[area - 1] = index; }
   void selectSaveSlot(int) override {}
-  std::string names;
-  std::vector<int> counts = std::vector<int>(save::kAreaCount, 0);
+  // One array per area (copies of one val would all be the same array).
+  std::vector<val> names = [] {
+    std::vector<val> areas;
+    for (int i = 0; i < save::kAreaCount; ++i) areas.push_back(val::array());
+    return areas;
+  }();
   std::vector<int> selected = std::vector<int>(save::kAreaCount, -1);
 };
 
@@ -92,8 +93,7 @@ catalogue::Catalogue& theCatalogue() {
 }
 
 // The two name lists' bytes (Uint8Array each; undefined for the lists built in): {names: the
-// names of the eight areas in turn, each ended by a newline, counts: how many each area has,
-// levels: the initial selection} or {error}.
+// eight areas' names, an array of strings each, levels: the initial selection} or {error}.
 val loadNames(const val& techBytes, const val& fieldBytes) {
   try {
     MenuTarget target;
@@ -102,8 +102,9 @@ val loadNames(const val& techBytes, const val& fieldBytes) {
         techBytes.isUndefined() ? std::string(kBuiltinTechList) : bytesOf(techBytes),
         fieldBytes.isUndefined() ? std::string(kBuiltinFieldList) : bytesOf(fieldBytes));
     val result = val::object();
-    result.set("names", target.names);
-    result.set("counts", arrayOf(target.counts));
+    val names = val::array();
+    for (const val& area : target.names) names.call<void>("push", area);
+    result.set("names", names);
     result.set("levels", arrayOf(target.selected));
     return result;
   } catch (const std::exception& e) {
@@ -133,9 +134,16 @@ std::string presetOf(const val& levels) {
   return std::string(catalogue::presetCaption(preset));
 }
 
-std::unique_ptr<save::SaveImage> imageOf(const std::string& bytes) {
-  auto image = std::make_unique<save::SaveImage>();
-  save::fillImage(*image, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
+// The save's image every call works on, filled from the page's bytes, and the buffer those bytes
+// are copied into: both kept from call to call, so that a patch allocates nothing of a save's
+// size and leaves the browser's heap as it found it.
+save::SaveImage& imageOf(const val& saveBytes) {
+  static std::string bytes;
+  static save::SaveImage image;
+  bytes.resize(saveBytes["length"].as<std::size_t>());
+  val(emscripten::typed_memory_view(bytes.size(), reinterpret_cast<std::uint8_t*>(bytes.data())))
+      .call<void>("set", saveBytes);
+  save::fillImage(image, {reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()});
   return image;
 }
 
@@ -143,10 +151,10 @@ std::unique_ptr<save::SaveImage> imageOf(const std::string& bytes) {
 // `show` reads them back, or {error}.
 val readBack(const val& saveBytes) {
   try {
-    const auto image = imageOf(bytesOf(saveBytes));
+    const save::SaveImage& image = imageOf(saveBytes);
     val players = val::array();
-    for (const int player : save::chosenPlayers(*image, {})) {
-      const save::PlayerState state = save::playerState(*image, player);
+    for (const int player : save::chosenPlayers(image, {})) {
+      const save::PlayerState state = save::playerState(image, player);
       val entry = val::object();
       val shown = val::array();
       for (const auto& level : state.levels) {
@@ -160,7 +168,7 @@ val readBack(const val& saveBytes) {
       players.call<void>("push", entry);
     }
     val result = val::object();
-    result.set("count", save::playerCount(*image));
+    result.set("count", save::playerCount(image));
     result.set("players", players);
     return result;
   } catch (const std::exception& e) {
@@ -170,27 +178,31 @@ val readBack(const val& saveBytes) {
 
 // The save's bytes patched as the window's switches ask: the "Change" box of the levels with the
 // eight levels, the "Change" box of the cash with the field's text, and the players (1-based;
-// empty for all). {bytes: Uint8Array} of the save's own
-// length, its bytes past the image kept, or {error}.
+// empty for all). {bytes: Uint8Array}, the patched image (the page gives the save's first bytes,
+// the image, and keeps the rest), or {error}.
 val patch(const val& saveBytes, bool changeLevels, const val& levels, bool changeCash,
           const std::string& cashText, const val& players) {
   try {
-    std::string bytes = bytesOf(saveBytes);
-    const auto image = imageOf(bytes);
+    save::SaveImage& image = imageOf(saveBytes);
     std::optional<std::uint16_t> cash;
     if (changeCash) cash = static_cast<std::uint16_t>(text::valueOf(cashText, kCashRange));
     save::PatchRequest request = save::requestOfSwitches(1, changeLevels, levelsOf(levels), cash);
     request.players = emscripten::convertJSArrayToNumberVector<int>(players);
-    save::patchPlayers(*image, request);
-    std::copy(image->begin(), image->end(), bytes.begin());
+    save::patchPlayers(image, request);
     val result = val::object();
     result.set(
         "bytes",
-        val::global("Uint8Array").new_(emscripten::typed_memory_view(bytes.size(), bytes.data())));
+        val::global("Uint8Array").new_(emscripten::typed_memory_view(image.size(), image.data())));
     return result;
   } catch (const std::exception& e) {
     return failure(e);
   }
+}
+
+// How much of a save the core reads: the page reads no more of a file, and keeps the rest as
+// the file until it writes it.
+unsigned imageSize() {
+  return static_cast<unsigned>(save::kSaveImageSize);
 }
 
 // The cash field's rules, for the page's field.
@@ -217,6 +229,7 @@ EMSCRIPTEN_BINDINGS(quorvane) {
   emscripten::function("cashOnLeaving", &cashOnLeaving);
   emscripten::function("cashAccepts", &cashAccepts);
   emscripten::function("ioFailure", &ioFailure);
+  emscripten::function("imageSize", &imageSize);
 }
 
 }  // namespace quorvane::web

@@ -6,6 +6,8 @@
 # compared byte for byte with what quorvane-cli patch writes for the same request.
 #   page_test.py PAGE QUORVANE_CLI [--cases N] [--seed S]
 import argparse
+import base64
+import contextlib
 import json
 import math
 import os
@@ -34,6 +36,7 @@ PRESETS = {'Pre Warp': [0, 0, 0, 0, 0, 0, 0, 0], 'Average': [0, 1, 1, 1, 2, 0, 0
            'Advanced': [5, 4, 3, 3, 3, 2, 3, 2], 'Maxed Out': [12, 7, 9, 11, 9, 6, 8, 10]}
 
 ARGS = None
+MEMORY_FOLDER = (Path(__file__).resolve().parent / 'memory_folder.js').read_text()
 
 
 def make_save(rng, players, extra=0):
@@ -73,6 +76,11 @@ class PageTest(unittest.TestCase):
         cls.downloads.mkdir()
         cls.url = Path(ARGS.page).resolve().as_uri()
         cls.driver = browser(cls.downloads)
+        # The page's uncaught failures, kept where the tests can see them.
+        cls.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': '''
+            window.pageErrors = [];
+            addEventListener('error', (e) => pageErrors.push(String(e.message)));
+            addEventListener('unhandledrejection', (e) => pageErrors.push(String(e.reason)));'''})
         cls.rng = random.Random(ARGS.seed)
 
     @classmethod
@@ -183,6 +191,73 @@ class PageTest(unittest.TestCase):
 
     def quorvanize(self):
         self.driver.find_element(By.ID, 'quorvanize').click()
+
+    @contextlib.contextmanager
+    def before_page_scripts(self, source):
+        """Runs `source` in every page loaded within the block, before the page's own scripts."""
+        added = self.driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument',
+                                            {'source': source})
+        try:
+            yield
+        finally:
+            self.driver.execute_cdp_cmd('Page.removeScriptToEvaluateOnNewDocument',
+                                        {'identifier': added['identifier']})
+
+    def drop(self, *paths):
+        """Drops files or folders on the page as a pointer would: the browser's own drag
+        events, carrying the files."""
+        for kind in ('dragEnter', 'dragOver', 'drop'):
+            self.driver.execute_cdp_cmd('Input.dispatchDragEvent', {
+                'type': kind, 'x': 200, 'y': 200,
+                'data': {'items': [], 'files': [str(p) for p in paths], 'dragOperationsMask': 1}})
+
+    def drop_new_save(self, path, players):
+        """Drops a new save of `players` players at `path` on the page; returns the path and the
+        save's bytes once the page shows it."""
+        data = make_save(self.rng, players)
+        path.parent.mkdir(exist_ok=True)
+        path.write_bytes(data)
+        self.drop(path)
+        self.assertEqual(self.message(), (f'{players} players.', ''))
+        return path, data
+
+    def forget_messages(self):
+        self.driver.execute_script(
+            "for (const id of ['status', 'failure']) document.getElementById(id).textContent = ''")
+
+    def message(self):
+        """The page's answer to the last gesture, once it has one: (status, failure). A status
+        ending in an ellipsis tells of a step under way."""
+        said = lambda: (self.text_of('status'), self.text_of('failure'))
+        errors = lambda: self.driver.execute_script('return window.pageErrors')
+        self.wait_until(lambda: errors() or (any(said()) and not said()[0].endswith('\u2026')))
+        self.assertEqual(errors(), [])
+        return said()
+
+    def rows(self):
+        return [r.text for r in self.driver.find_elements(By.CSS_SELECTOR, '#players tbody tr')]
+
+    def put_in_memory(self, path, data):
+        self.driver.execute_script('window.memoryFolder.put(arguments[0], arguments[1])',
+                                   path, base64.b64encode(data).decode())
+
+    def in_memory(self, path):
+        found = self.driver.execute_script('return window.memoryFolder.get(arguments[0])', path)
+        return None if found is None else base64.b64decode(found)
+
+    def patch_count(self):
+        return self.driver.execute_script('return performance.getEntriesByName("patched").length')
+
+    def menu_names(self):
+        return self.driver.execute_script(
+            'return [...Array(8).keys()].map((i) => [...document.getElementById(`area-${i + 1}`)'
+            '.options].map((o) => o.textContent))')
+
+    def cli_names(self, folder):
+        listed = json.loads(subprocess.run(
+            [ARGS.cli, 'list', '--json', '--dir', str(folder)],
+            capture_output=True, text=True, check=True).stdout)
+        return [[level['field']['name'] for level in area['levels']] for area in listed['areas']]
 
     def test_a_preset_cash_and_two_of_three_players(self):
         self.open_page()
@@ -313,6 +388,211 @@ class PageTest(unittest.TestCase):
         finally:
             self.driver.execute_cdp_cmd('Page.removeScriptToEvaluateOnNewDocument',
                                         {'identifier': added['identifier']})
+
+    def test_a_dropped_save_and_name_lists_open_and_the_save_patches(self):
+        # As in a browser that gives a drop no file handle (Firefox): the save comes back as a
+        # download.
+        with self.before_page_scripts('delete DataTransferItem.prototype.getAsFileSystemHandle;'):
+            self.open_page()
+            save, data = self.drop_new_save(self.tmp / 'dropped' / 'save3.gam', 3)
+            args = self.choose(True, 'Advanced', None, True, '2500', {2, 3}, 3)
+            self.forget_messages()
+            self.quorvanize()
+            self.assertEqual(self.wait_download('save3.gam'), self.cli_patch(data, args))
+            self.assertEqual(self.message(),
+                             ('save3.gam is patched and downloaded as save3.gam.', ''))
+            shown = self.rows()
+
+            lists = self.tmp / 'dropped' / 'lists'
+            lists.mkdir(exist_ok=True)
+            (lists / 'tech.txt').write_bytes(b'T\r\n' * 203)
+            (lists / 'techfields.txt').write_bytes(b''.join(b'Own %d\r\n' % i for i in range(1, 84)))
+            self.forget_messages()
+            self.drop(lists / 'tech.txt', lists / 'techfields.txt')
+            self.assertEqual(self.message(), ('Names from tech.txt and techfields.txt.', ''))
+            self.assertEqual(self.menu_names(), self.cli_names(lists))
+
+            # Several saves, or a folder: one message, and the page as it was.
+            other = self.tmp / 'dropped' / 'save4.gam'
+            other.write_bytes(make_save(self.rng, 1))
+            for dropped, said in (((save, other), '2 saves were dropped: drop one save at a time. '
+                                                  'Nothing was changed.'),
+                                  ((lists,), 'A folder cannot be dropped: drop a save, or the name '
+                                             'lists, or use "Open the game folder".')):
+                self.forget_messages()
+                self.drop(*dropped)
+                self.assertEqual(self.message(), ('', said))
+                self.assertEqual(self.text_of('save-name'), 'save3.gam')
+                self.assertEqual(self.rows(), shown)
+                self.assertEqual(self.menu_names(), self.cli_names(lists))
+
+    def test_a_dropped_save_is_written_in_place(self):
+        with self.before_page_scripts(MEMORY_FOLDER):
+            self.open_page()
+            save, data = self.drop_new_save(self.tmp / 'inplace' / 'save2.gam', 5)
+            args = self.choose(True, 'Maxed Out', None, True, '800', {1, 2, 3, 4, 5}, 5)
+            self.forget_messages()
+            self.quorvanize()
+            self.assertEqual(self.message(), ('save2.gam is patched and written in place.', ''))
+            patched = self.cli_patch(data, args)
+            self.assertEqual(self.in_memory('save2.gam'), patched)
+            self.assertIn('1 800 12 7 9 11 9 6 8 10 Maxed Out', self.rows()[0])
+            # Written through the handle only: no download beside it.
+            self.assertEqual(save.read_bytes(), data)
+            self.assertEqual(list(self.downloads.iterdir()), [])
+            # The game saves into it meanwhile: nothing is written over its save.
+            game_saved = make_save(self.rng, 5)
+            self.put_in_memory('save2.gam', game_saved)
+            self.forget_messages()
+            self.quorvanize()
+            self.assertEqual(self.message(), ('', 'save2.gam was changed since it was opened; '
+                                                  'nothing was written. Open it again.'))
+            self.assertEqual(self.in_memory('save2.gam'), game_saved)
+            self.assertEqual(self.driver.execute_script('return window.memoryFolder.writes'), 1)
+
+    def test_enter_writes_nothing_unasked(self):
+        d = self.driver
+        with self.before_page_scripts(MEMORY_FOLDER):
+            self.open_page()
+            data = make_save(self.rng, 3)
+            self.put_in_memory('save1.gam', data)
+            d.find_element(By.ID, 'open-folder').click()
+            self.assertEqual(self.message(), ('3 players.', ''))
+            d.find_element(By.CSS_SELECTOR, 'input[name=preset][value="Advanced"]').click()
+            d.find_element(By.ID, 'cash-change').click()
+            controls = (d.find_elements(By.CSS_SELECTOR, 'input[name=preset]')
+                        + d.find_elements(By.CSS_SELECTOR, 'input[name=slot]')[:1]
+                        + [d.find_element(By.ID, 'levels-change'), d.find_element(By.ID, 'cash')]
+                        + d.find_elements(By.CSS_SELECTOR, '#players tbody input'))
+            for control in controls:
+                control.send_keys(Keys.ENTER)
+            # Enter on a radio or a box neither checks nor clears it: the request is as chosen.
+            d.find_element(By.CSS_SELECTOR, 'input[name=preset][value="Advanced"]').click()
+            self.assertEqual(self.patch_count(), 0)
+            self.assertEqual(d.execute_script('return window.memoryFolder.writes'), 0)
+            self.assertEqual(self.in_memory('save1.gam'), data)
+            self.forget_messages()
+            d.find_element(By.ID, 'quorvanize').send_keys(Keys.ENTER)
+            self.assertEqual(self.message(), ('save1.gam is patched and written in place.', ''))
+            self.assertEqual(self.in_memory('save1.gam'),
+                             self.cli_patch(data, ['--levels', '5,4,3,3,3,2,3,2', '--cash', '100']))
+            self.assertEqual(self.patch_count(), 1)
+
+        # A save opened as a file: Enter in the cash field downloads nothing, Space on the button
+        # does.
+        self.open_page()
+        data = make_save(self.rng, 2)
+        self.open_save('save2.gam', data)
+        d.find_element(By.ID, 'cash').send_keys(Keys.ENTER)
+        d.find_element(By.ID, 'levels-change').send_keys(Keys.ENTER)
+        d.find_element(By.ID, 'quorvanize').send_keys(Keys.SPACE)
+        self.assertEqual(self.wait_download('save2.gam'), self.cli_patch(data, ['--levels', '0,1,1,1,2,0,0,0']))
+        self.assertEqual(self.patch_count(), 1)
+        self.assertEqual(list(self.downloads.iterdir()), [])
+
+    def test_a_line_feed_inside_a_name_is_one_item(self):
+        self.open_page()
+        lists = self.tmp / 'line-feeds'
+        lists.mkdir(exist_ok=True)
+        (lists / 'tech.txt').write_bytes(b'Tech\r\n' * 203)
+        # Lines end at a carriage return: a lone line feed, a NUL or a byte above 127 is the
+        # name's own.
+        names = [b'F%d' % i for i in range(1, 84)]
+        names[4] = b'Two\nlines'
+        names[21] = b'\nLeading'
+        names[62] = b'Nul\x00and \x80uro'
+        (lists / 'techfields.txt').write_bytes(b''.join(n + b'\r\n' for n in names))
+        self.driver.find_element(By.ID, 'name-lists').send_keys(
+            f'{lists / "tech.txt"}\n{lists / "techfields.txt"}')
+        self.assertEqual(self.message(), ('Names from tech.txt and techfields.txt.', ''))
+        expected = self.cli_names(lists)
+        self.assertIn('Two\nlines', expected[0])
+        self.assertEqual(self.menu_names(), expected)
+
+    def test_odd_inputs_leave_the_page_as_it_was(self):
+        d = self.driver
+        self.open_page()
+        data = make_save(self.rng, 3)
+        self.open_save('save3.gam', data)
+        shown = self.rows()
+        odd = self.tmp / 'odd'
+        odd.mkdir(exist_ok=True)
+        copy = odd / 'techfields (1).txt'
+        copy.write_bytes(b''.join(b'Copy %d\r\n' % i for i in range(1, 84)))
+        (odd / 'notes.txt').write_bytes(b'notes\r\n')
+        (odd / 'quorvane').mkdir(exist_ok=True)
+        (odd / 'quorvane' / 'tech.txt').write_bytes(
+            (Path(__file__).resolve().parents[2] / 'data' / 'tech.txt').read_bytes())
+        (odd / 'quorvane' / 'techfields.txt').write_bytes(copy.read_bytes())
+        for chooser, path, said in (
+                ('name-lists', copy,
+                 ('Names from techfields (1).txt; tech.txt stays the built-in list.', '')),
+                ('name-lists', odd / 'notes.txt',
+                 ('', 'notes.txt is not a name list: the lists are tech.txt and techfields.txt.')),
+                ('save-file', odd / 'quorvane', None)):
+            self.forget_messages()
+            d.find_element(By.ID, chooser).send_keys(str(path))
+            status, failure = self.message()
+            if said:
+                self.assertEqual((status, failure), said)
+            else:  # the browser's words for a folder it cannot read
+                self.assertEqual(status, '')
+                self.assertRegex(failure, r'^quorvane cannot be read: .+\. Nothing was changed\.$')
+            self.assertEqual(self.text_of('save-name'), 'save3.gam')
+            self.assertEqual(self.rows(), shown)
+            self.assertEqual(self.menu_names(), self.cli_names(odd / 'quorvane'))
+
+        # A save of 32 MB: the page reads its image and keeps the rest as the file.
+        big = make_save(self.rng, 4) + bytes(range(256)) * (32 * 4096)
+        self.open_save('big.gam', big)
+        args = self.choose(True, 'Pre Warp', None, True, '64000', {4}, 4)
+        self.quorvanize()
+        self.assertEqual(self.wait_download('big.gam'), self.cli_patch(big, args))
+
+        # A slot missing from the folder: its name, the failure, and no save left open.
+        with self.before_page_scripts(MEMORY_FOLDER):
+            self.open_page()
+            self.put_in_memory('save1.gam', data)
+            d.find_element(By.ID, 'open-folder').click()
+            self.assertEqual(self.message(), ('3 players.', ''))
+            self.forget_messages()
+            d.find_elements(By.CSS_SELECTOR, 'input[name=slot]')[1].click()
+            self.assertEqual(self.message(), ('', 'save2.gam: File not found.'))
+            self.assertEqual(self.text_of('save-name'), 'save2.gam')
+            self.assertEqual(self.rows(), [])
+            self.quorvanize()
+            self.assertEqual(self.text_of('failure'), 'Open a save first.')
+
+    def test_names_for_a_screen_reader_and_a_small_screen(self):
+        d = self.driver
+        with self.before_page_scripts('delete window.showDirectoryPicker;'):
+            self.open_page()
+            # Without the File System Access API the page says why there is no folder button.
+            self.assertFalse(d.find_element(By.ID, 'open-folder').is_displayed())
+            self.assertTrue(d.find_element(By.ID, 'no-folder').is_displayed())
+        self.open_page()
+        self.assertFalse(d.find_element(By.ID, 'no-folder').is_displayed())
+        for element_id, name in (('levels-change', 'Change tech levels'),
+                                 ('cash-change', 'Change cash'), ('players', 'Players'),
+                                 ('quorvanize', 'Quorvanize')):
+            self.assertEqual(d.find_element(By.ID, element_id).accessible_name, name)
+        self.assertEqual(d.find_element(By.ID, 'status').aria_role, 'status')
+        # A phone's width: the table of 27 players with five-digit cash fits without scrolling.
+        data = bytearray(make_save(self.rng, 27))
+        for p in range(27):
+            data[CASH + p * STRIDE:CASH + p * STRIDE + 2] = (64000).to_bytes(2, 'little')
+        d.execute_cdp_cmd('Emulation.setDeviceMetricsOverride', {
+            'width': 390, 'height': 844, 'deviceScaleFactor': 1, 'mobile': True})
+        try:
+            self.open_page()
+            self.open_save('save27.gam', bytes(data))
+            self.assertIn('64000', self.rows()[26])
+            width, room = d.execute_script(
+                'const wrap = document.querySelector(".table-wrap");'
+                'return [wrap.scrollWidth, wrap.clientWidth]')
+            self.assertLessEqual(width, room)
+        finally:
+            d.execute_cdp_cmd('Emulation.clearDeviceMetricsOverride', {})
 
 
 if __name__ == '__main__':
