@@ -14,12 +14,14 @@
 namespace quorvane::fileio::backend {
 
 // The file a replacement must change: the target of a path that is a symbolic link, so that the
-// link stays a link.
-std::filesystem::path replacementTarget(const std::filesystem::path& path);
+// link stays a link. `file` is the file opened at `path`: on POSIX the target is where its open
+// found it, never a name looked up again.
+std::filesystem::path replacementTarget(const std::filesystem::path& path, const File& file);
 
 // Removes what a killed replacement of `target` left beside it. Called with the file held, so
-// that whatever is found belongs to no running replacement.
-void removeLeftovers(const std::filesystem::path& target);
+// that whatever is found belongs to no running replacement; where `held` is given, in the folder
+// that file was found in.
+void removeLeftovers(const std::filesystem::path& target, const File* held = nullptr);
 
 // Throws, with nothing changed, where the file at the path given is no longer the file as it
 // was read: another program wrote it or put a file of its own there. `renamed` where this run
@@ -38,7 +40,7 @@ bool replaceThroughNewFile(File& file, const std::filesystem::path& target,
 
 // True where the folder of `target` takes new files but lets none be removed (append-only):
 // a new file or journal made there would stay for ever.
-bool folderRefusesRemoval(const std::filesystem::path& target);
+bool folderRefusesRemoval(const std::filesystem::path& target, const File* held = nullptr);
 
 // The file's permission bits, set-id bits included (0 where the platform has none), and
 // setting them again after a write that cleared some: false where they are lost, as when the

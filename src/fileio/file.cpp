@@ -29,7 +29,9 @@ bool equalIgnoringAsciiCase(const std::string& a, const std::string& b) {
 File::File(File&& other) noexcept
     : handle_(std::exchange(other.handle_, kClosed)),
       path_(std::move(other.path_)),
-      identity_(std::exchange(other.identity_, std::nullopt)) {}
+      identity_(std::exchange(other.identity_, std::nullopt)),
+      folder_(std::move(other.folder_)),
+      name_(std::move(other.name_)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
@@ -37,6 +39,8 @@ File& File::operator=(File&& other) noexcept {
     handle_ = std::exchange(other.handle_, kClosed);
     path_ = std::move(other.path_);
     identity_ = std::exchange(other.identity_, std::nullopt);
+    folder_ = std::move(other.folder_);
+    name_ = std::move(other.name_);
   }
   return *this;
 }
@@ -47,11 +51,6 @@ File::~File() {
 
 fs::path folderOf(const fs::path& path) {
   return path.parent_path().empty() ? fs::path(".") : path.parent_path();
-}
-
-void removeQuietly(const fs::path& path) noexcept {
-  std::error_code ec;
-  fs::remove(path, ec);
 }
 
 fs::path pathFromUtf8(const std::string& text) {

@@ -296,20 +296,22 @@ TEST_P(DiskTest, AWriteInPlaceKilledHalfWayIsRolledBackAlsoAfterARemount) {
 
 // A game that takes no lock writes its save in place at each step of a patch in turn. FAT keeps
 // a file's times to two seconds, so that most of these writes leave the times as the patch read
-// them and only the bytes tell. The game's write is never lost, but where the disk cannot swap
-// two files (those through FUSE): there the steps between the last look at the save and the
-// rename (the swap that the disk refuses, and the rename) are moments no check can see.
+// them and only the bytes tell. The game's write is never lost: where the disk cannot swap two
+// files (those through FUSE), the old file is judged through its descriptor after the rename
+// and put back as the save when it was written. A byte of the tail past the save's image is the
+// one the game changes, so that the whole file is what is compared.
 TEST_P(DiskTest, AGameWritingItsSaveDuringAPatchKeepsItsWrite) {
   MountedDisk disk(GetParam());
   if (const std::string why = disk.make(); !why.empty()) GTEST_SKIP() << why;
   const fs::path game = disk.mountPoint();
   const fs::path save = game / "save1.gam";
   const std::vector<std::string> patch{"patch", "--slot", "1", "--cash", "500"};
-  const Bytes original = makeSave(2, 2);
+  Bytes original = makeSave(2, 2);
+  original.resize(52 * 4096, 0x55);
   putSave(game, original);
   ASSERT_EQ(cli(game, patch).exitStatus, 0);
   const Bytes patched = readBytes(save);
-  // A byte the patch leaves alone, so that each write shows in the end.
+  // A byte of the tail, which the patch leaves alone, so that each write shows in the end.
   Bytes games = original, both = patched;
   games.back() = both.back() = static_cast<std::uint8_t>(original.back() + 1);
   int refused = 0, lost = 0;
@@ -343,7 +345,7 @@ TEST_P(DiskTest, AGameWritingItsSaveDuringAPatchKeepsItsWrite) {
   }
   std::printf("%s: refused at %d steps, lost at %d\n", GetParam().name, refused, lost);
   EXPECT_GT(refused, 0);
-  EXPECT_LE(lost, GetParam().how == Disk::Mount::Loop ? 0 : 2);
+  EXPECT_EQ(lost, 0);
 }
 
 // A disk shared with a group (uid=, gid=, umask=002), as exFAT and NTFS are mounted for one: a
