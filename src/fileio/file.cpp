@@ -63,8 +63,10 @@ std::string utf8Of(const fs::path& path) {
 }
 
 fs::path resolveNameIgnoringCase(const fs::path& path) {
+  // The folder's own list decides, not a lookup of the name: a disk that ignores case (exFAT,
+  // NTFS) finds SAVE1.GAM under save1.gam, and a new file put in its place would then take the
+  // name asked for instead of the one the game gave it.
   std::error_code ec;
-  if (fs::symlink_status(path, ec).type() != fs::file_type::not_found) return path;
   const fs::path folder = path.parent_path();
   const std::u8string wanted8 = path.filename().u8string();
   const std::string wanted(wanted8.begin(), wanted8.end());
@@ -74,10 +76,9 @@ fs::path resolveNameIgnoringCase(const fs::path& path) {
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const fs::path name = it->path().filename();
     const std::u8string text = name.u8string();
-    if (equalIgnoringAsciiCase(std::string(text.begin(), text.end()), wanted) &&
-        (best.empty() || name < best)) {
-      best = name;
-    }
+    const std::string entry(text.begin(), text.end());
+    if (entry == wanted) return path;
+    if (equalIgnoringAsciiCase(entry, wanted) && (best.empty() || name < best)) best = name;
   }
   return best.empty() ? path : folder / best;
 }

@@ -163,8 +163,8 @@ std::filesystem::path programFile();
 // Makes the console show what the program prints in UTF-8 (Windows); nothing elsewhere.
 void printInUtf8();
 
-// The name under which `path` is found: `path` itself when it exists (or when its folder
-// cannot be listed), else the first entry of its folder whose name matches ignoring ASCII
+// The name under which `path` is found: `path` itself when its folder lists that exact name
+// (or cannot be listed), else the first entry of its folder whose name matches ignoring ASCII
 // case, else `path` unchanged. Old games write SAVE3.GAM where we look for save3.gam.
 std::filesystem::path resolveNameIgnoringCase(const std::filesystem::path& path);
 

@@ -348,6 +348,26 @@ TEST_P(DiskTest, AGameWritingItsSaveDuringAPatchKeepsItsWrite) {
   EXPECT_EQ(lost, 0);
 }
 
+// A save the game named in upper case keeps that name through a patch and a restore, also on a
+// disk that finds it under any case.
+TEST_P(DiskTest, AnUpperCaseSaveKeepsItsName) {
+  MountedDisk disk(GetParam());
+  if (const std::string why = disk.make(); !why.empty()) GTEST_SKIP() << why;
+  const fs::path game = disk.mountPoint() / "game";
+  fs::create_directories(game / "tool");
+  writeBytes(game / "SAVE1.GAM", makeSave(2, 2));
+  const Ended patched = cli(game, {"patch", "--slot", "1", "--cash", "500", "--backup"});
+  ASSERT_EQ(patched.exitStatus, 0) << patched.err;
+  ASSERT_EQ(cli(game, {"restore", "--slot", "1"}).exitStatus, 0);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(game)) {
+    if (entry.path().filename() != "tool") names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"SAVE1.GAM", "SAVE1.GAM.bak"}));
+  EXPECT_EQ(readBytes(game / "SAVE1.GAM"), makeSave(2, 2));
+}
+
 // A disk shared with a group (uid=, gid=, umask=002), as exFAT and NTFS are mounted for one: a
 // member of the group patches, backs up and restores, though the disk lets nobody change a
 // file's mode.
