@@ -123,10 +123,13 @@ void ExclusiveFile::keepCopy() {
 }
 
 void ExclusiveFile::ensureStillAsRead(const fs::path& at, bool renamed) {
-  // An empty path asks of the held file alone, which may have no name any more.
+  // An empty path asks of the held file alone, which may have no name any more: then its size
+  // and bytes tell, as some disks (FAT through FUSE) show other times for a file whose name
+  // was taken by a rename.
   std::optional<FileState> state = at.empty() ? file_.state() : file_.stateAt(at);
   if (!state) throw EWrittenMeanwhile(target_);
   if (renamed) state->changed = asRead_.changed;
+  if (at.empty()) state->modified = asRead_.modified;
   if (*state != asRead_) throw EWrittenMeanwhile(target_);
   // The whole file, as it was read: a game may write any byte of it, the tail too. Read back
   // in pieces: a buffer of the file's size would be as many fresh pages. The size was compared

@@ -307,6 +307,8 @@ TEST_P(DiskTest, AGameWritingItsSaveDuringAPatchKeepsItsWrite) {
   const fs::path save = game / "save1.gam";
   const std::vector<std::string> patch{"patch", "--slot", "1", "--cash", "500"};
   Bytes original = makeSave(2, 2);
+  // A whole number of pages: with a last page in part, two held steps on fusefat leave that
+  // page of the save other than the game wrote it, which is not explained yet.
   original.resize(52 * 4096, 0x55);
   putSave(game, original);
   ASSERT_EQ(cli(game, patch).exitStatus, 0);
