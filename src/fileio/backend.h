@@ -30,7 +30,8 @@ using StillAsRead = std::function<void(const std::filesystem::path&, bool rename
 
 // Replaces the first bytes of `file` (at `target`) with `bytes` through a new file that takes
 // its place and keeps its tail, owner, group, mode and attributes; `stillAsRead` is asked right
-// before it does, and again after, where the system lets an exchange be undone. False, with
+// before it does and again after (with an empty path: of the held file alone), and the old file
+// is put back where it was written meanwhile. False, with
 // nothing changed, where the platform or the folder allows no such file or it could not keep all
 // of that; the caller then writes in place. `folderNotFlushed` is set where the new file is in
 // place but its folder could not be flushed.

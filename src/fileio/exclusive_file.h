@@ -74,7 +74,10 @@ class ExclusiveFile {
   // group, mode, access control list, extended attributes and links, and lets the file go (in
   // any case). A file that another program wrote since the read, or that the path no longer
   // names (replaced or removed), fails with EWrittenMeanwhile and nothing is written: it is
-  // checked right before the new file takes the old one's place or the write in place begins.
+  // checked right before the new file takes the old one's place or the write in place begins,
+  // and, through the file still held, after the new file took its place and once more after the
+  // folder was flushed, the old file put back where it was written meanwhile. The new file is
+  // locked before it takes the old one's place, so that no other patch comes between the two.
   // The report tells of the open too.
   //
   // On POSIX a new file is written beside the old one, flushed and renamed over it; where the

@@ -147,15 +147,18 @@ fs::path backend::replacementTarget(const fs::path&, const File& file) {
 }
 
 void backend::removeLeftovers(const fs::path& target, const File* held) {
-  std::optional<posix::Place> place;
   try {
-    place = held ? posix::placeOf(*held) : posix::walk(target, posix::LastName::Keep);
+    posix::removeLeftoversAt(
+        held ? posix::placeOf(*held) : posix::walk(target, posix::LastName::Keep), target);
   } catch (const EInOutError&) {
-    return;  // the steps that need the folder will tell
+    // The steps that need the folder will tell.
   }
-  const std::string prefix = posix::temporaryPrefixFor(place->name);
+}
+
+void posix::removeLeftoversAt(const Place& place, const fs::path& target) {
+  const std::string prefix = temporaryPrefixFor(place.name);
   const std::string journal = journalPathFor(target).filename().string();
-  const int fd = posix::openForReading(*place->folder);
+  const int fd = openForReading(*place.folder);
   if (fd < 0) return;  // the steps that need the folder will tell
   // The folder's entries read straight into a buffer on the stack: the C library's own
   // reading of a folder takes 32 KiB of memory for it.
@@ -168,7 +171,7 @@ void backend::removeLeftovers(const fs::path& target, const File* held) {
       at += entry->d_reclen;
       const std::string_view name(entry->d_name);
       if (name.size() > prefix.size() && name.starts_with(prefix) && name != journal) {
-        ::unlinkat(place->folder->fd, entry->d_name, 0);
+        ::unlinkat(place.folder->fd, entry->d_name, 0);
       }
     }
   }
@@ -197,13 +200,16 @@ bool backend::replaceThroughNewFile(File& file, const fs::path& target,
 }
 
 bool backend::folderRefusesRemoval(const fs::path& target, const File* held) {
-  std::optional<posix::Place> place;
   try {
-    place = held ? posix::placeOf(*held) : posix::walk(target, posix::LastName::Keep);
+    return posix::refusesRemoval(
+        *(held ? posix::placeOf(*held) : posix::walk(target, posix::LastName::Keep)).folder);
   } catch (const EInOutError&) {
     return false;  // the steps that need the folder will tell
   }
-  const int fd = posix::openForReading(*place->folder);
+}
+
+bool posix::refusesRemoval(const Folder& folder) {
+  const int fd = openForReading(folder);
   if (fd < 0) return false;  // the steps that need the folder will tell
   int flags = 0;
   const bool appendOnly = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL);

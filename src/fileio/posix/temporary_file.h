@@ -19,6 +19,12 @@ namespace quorvane::fileio::posix {
 // The start of the name of every new file made beside the file named `name`.
 std::string temporaryPrefixFor(const std::string& name);
 
+// Removes what a killed replacement of `target` (at `place`) left beside it.
+void removeLeftoversAt(const Place& place, const std::filesystem::path& target);
+
+// True where `folder` takes new files but lets none be removed (append-only).
+bool refusesRemoval(const Folder& folder);
+
 // Gives the file to `uid` and `gid` (-1 keeps one); false when we may not.
 bool setOwner(File& file, uid_t uid, gid_t gid);
 

@@ -16,10 +16,9 @@ void writeWholeFile(const fs::path& path, std::span<const std::uint8_t> bytes, F
   // The caller holds `like` exclusively, so no other run writes this copy now: whatever an
   // earlier, killed one left beside it is ours to remove.
   const posix::Place place = posix::walk(path, posix::LastName::Keep);
-  const File inFolder = posix::FileMaker::make(-1, path, place);
-  if (like) backend::removeLeftovers(path, &inFolder);
+  if (like) posix::removeLeftoversAt(place, path);
   // A new file there could not be removed after a failure, nor renamed into place.
-  if (backend::folderRefusesRemoval(path, &inFolder)) throw EInOutError(kErrorAccessDenied, path);
+  if (posix::refusesRemoval(*place.folder)) throw EInOutError(kErrorAccessDenied, path);
   posix::Replacement replacement;
   replacement.fill = [&](File& temp) {
     temp.writeAt(bytes.data(), bytes.size(), 0);
