@@ -307,8 +307,8 @@ TEST_P(DiskTest, AGameWritingItsSaveDuringAPatchKeepsItsWrite) {
   const fs::path save = game / "save1.gam";
   const std::vector<std::string> patch{"patch", "--slot", "1", "--cash", "500"};
   Bytes original = makeSave(2, 2);
-  // A whole number of pages: with a last page in part, two held steps on fusefat leave that
-  // page of the save other than the game wrote it, which is not explained yet.
+  // A whole number of pages: fusefat loses the last page in part of a write made while another
+  // descriptor holds the file open (it reads back what its clusters held before), whoever wrote.
   original.resize(52 * 4096, 0x55);
   putSave(game, original);
   ASSERT_EQ(cli(game, patch).exitStatus, 0);
