@@ -14,12 +14,14 @@
 namespace quorvane::fileio::backend {
 
 // The file a replacement must change: the target of a path that is a symbolic link, so that the
-// link stays a link.
-std::filesystem::path replacementTarget(const std::filesystem::path& path);
+// link stays a link. `file` is the file opened at `path`: on POSIX the target is where its open
+// found it, never a name looked up again.
+std::filesystem::path replacementTarget(const std::filesystem::path& path, const File& file);
 
 // Removes what a killed replacement of `target` left beside it. Called with the file held, so
-// that whatever is found belongs to no running replacement.
-void removeLeftovers(const std::filesystem::path& target);
+// that whatever is found belongs to no running replacement; where `held` is given, in the folder
+// that file was found in.
+void removeLeftovers(const std::filesystem::path& target, const File* held = nullptr);
 
 // Throws, with nothing changed, where the file at the path given is no longer the file as it
 // was read: another program wrote it or put a file of its own there. `renamed` where this run
@@ -28,7 +30,8 @@ using StillAsRead = std::function<void(const std::filesystem::path&, bool rename
 
 // Replaces the first bytes of `file` (at `target`) with `bytes` through a new file that takes
 // its place and keeps its tail, owner, group, mode and attributes; `stillAsRead` is asked right
-// before it does, and again after, where the system lets an exchange be undone. False, with
+// before it does and again after (with an empty path: of the held file alone), and the old file
+// is put back where it was written meanwhile. False, with
 // nothing changed, where the platform or the folder allows no such file or it could not keep all
 // of that; the caller then writes in place. `folderNotFlushed` is set where the new file is in
 // place but its folder could not be flushed.
@@ -38,7 +41,7 @@ bool replaceThroughNewFile(File& file, const std::filesystem::path& target,
 
 // True where the folder of `target` takes new files but lets none be removed (append-only):
 // a new file or journal made there would stay for ever.
-bool folderRefusesRemoval(const std::filesystem::path& target);
+bool folderRefusesRemoval(const std::filesystem::path& target, const File* held = nullptr);
 
 // The file's permission bits, set-id bits included (0 where the platform has none), and
 // setting them again after a write that cleared some: false where they are lost, as when the

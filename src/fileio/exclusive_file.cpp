@@ -39,13 +39,14 @@ ExclusiveFile ExclusiveFile::open(const fs::path& path, std::size_t guardedSize,
       throw EInOutError(kErrorAccessDenied, path);
     }
     file.lockExclusiveNoWait();
-    fs::path target = backend::replacementTarget(path);
+    fs::path target = backend::replacementTarget(path, file);
     if (!file.isAt(target)) continue;
     ExclusiveFile held(std::move(target), std::move(file), guardedSize, purpose);
     held.namesAtOpen_ = names;
     held.settleJournal();
-    if (purpose == Purpose::Replace) backend::removeLeftovers(held.target_);
+    if (purpose == Purpose::Replace) backend::removeLeftovers(held.target_, &held.file_);
     held.asRead_ = held.file_.state();
+    if (purpose == Purpose::Replace) held.keepCopy();
     return held;
   }
   throw EInOutError(kErrorSharingViolation, path);
@@ -99,35 +100,45 @@ void ExclusiveFile::settleJournal() {
 }
 
 std::size_t ExclusiveFile::readGuarded(std::span<std::uint8_t> out) {
-  const ByteRange all{0, out.size()};
-  return readGuarded(out, {&all, 1});
-}
-
-std::size_t ExclusiveFile::readGuarded(std::span<std::uint8_t> out,
-                                       std::span<const ByteRange> changing) {
   out = out.first(std::min(out.size(), guardedSize_));
   if (!trialStart_.empty()) {
     std::copy_n(trialStart_.begin(), out.size(), out.data());
     return out.size();
   }
-  const std::size_t count = file_.readAt(out.data(), out.size(), 0);
-  // Kept to be compared before the write: a write within the file system's time resolution
-  // (two seconds on FAT) changes no time. A trial writes nothing, so compares nothing.
-  if (purpose_ == Purpose::Replace) bytesRead_ = BytesRead(out.first(count), changing);
+  if (purpose_ == Purpose::Trial) return file_.readAt(out.data(), out.size(), 0);
+  const std::size_t count = std::min(out.size(), bytesRead_.size());
+  std::copy_n(bytesRead_.begin(), count, out.data());
   return count;
 }
 
+void ExclusiveFile::keepCopy() {
+  // The whole file, to be compared before the write and after it: a write within the file
+  // system's time resolution (two seconds on FAT) changes no time, and a game may write any
+  // byte, the tail past the guarded bytes too.
+  bytesRead_.resize(static_cast<std::size_t>(asRead_.size));
+  if (file_.readAt(bytesRead_.data(), bytesRead_.size(), 0) != bytesRead_.size()) {
+    throw EWrittenMeanwhile(target_);
+  }
+}
+
 void ExclusiveFile::ensureStillAsRead(const fs::path& at, bool renamed) {
-  std::optional<FileState> state = file_.stateAt(at);
+  // An empty path asks of the held file alone, which may have no name any more: then its size
+  // and bytes tell, as some disks (FAT through FUSE) show other times for a file whose name
+  // was taken by a rename.
+  std::optional<FileState> state = at.empty() ? file_.state() : file_.stateAt(at);
   if (!state) throw EWrittenMeanwhile(target_);
   if (renamed) state->changed = asRead_.changed;
+  if (at.empty()) state->modified = asRead_.modified;
   if (*state != asRead_) throw EWrittenMeanwhile(target_);
-  // Read back in pieces: a buffer of the file's size would be as many fresh pages.
+  // The whole file, as it was read: a game may write any byte of it, the tail too. Read back
+  // in pieces: a buffer of the file's size would be as many fresh pages. The size was compared
+  // above.
   std::array<std::uint8_t, 16384> piece;
   for (std::size_t offset = 0; offset < bytesRead_.size();) {
     const std::size_t want = std::min(piece.size(), bytesRead_.size() - offset);
     if (file_.readAt(piece.data(), want, offset) != want ||
-        !bytesRead_.matches({piece.data(), want}, offset, replacement_)) {
+        !std::equal(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(want),
+                    bytesRead_.begin() + static_cast<std::ptrdiff_t>(offset))) {
       throw EWrittenMeanwhile(target_);
     }
     offset += want;
@@ -141,7 +152,6 @@ ExclusiveFile::Report ExclusiveFile::replaceFirstBytes(std::span<const std::uint
     ~ReleaseAtEnd() { file.closeQuietly(); }
   } release{file_};
   if (purpose_ == Purpose::Trial) throw EInOutError(kErrorAccessDenied, target_);  // writes nothing
-  replacement_ = bytes;
   // A rename would split a file with more than one name from its other names.
   const auto stillAsRead = [this](const fs::path& at, bool renamed) {
     ensureStillAsRead(at, renamed);
@@ -171,7 +181,7 @@ void ExclusiveFile::replaceInPlace(std::span<const std::uint8_t> bytes) {
   // lets none be removed would keep the journal for ever: the file is then written in place
   // unguarded against a crash, the only way such a folder lets it be changed at all.
   std::optional<Journal> journal;
-  if (!backend::folderRefusesRemoval(target_)) {
+  if (!backend::folderRefusesRemoval(target_, &file_)) {
     try {
       journal.emplace(Journal::create(target_, file_, old, bytes));
     } catch (const EInOutError& e) {
@@ -228,7 +238,8 @@ SharedReadResult readFirstBytesShared(const fs::path& path, std::span<std::uint8
   file.lockSharedNoWait();
   SharedReadResult result;
   try {
-    const Journal::Found found = Journal::find(backend::replacementTarget(path), file, out.size());
+    const Journal::Found found =
+        Journal::find(backend::replacementTarget(path, file), file, out.size());
     result.fromJournal = found.state == Journal::State::CutShort;
     if (result.fromJournal) std::copy(found.old.begin(), found.old.end(), out.begin());
     if (found.state == Journal::State::Stale) result.staleJournal = found.path;

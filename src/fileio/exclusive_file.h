@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "fileio/bytes_read.h"
 #include "fileio/file.h"
 
 namespace quorvane::fileio {
@@ -43,13 +42,9 @@ class ExclusiveFile {
 
   // Reads the first `out.size()` bytes (at most the guarded size) as a replacement starts from
   // them: for a trial whose open found a replacement cut short, the old bytes it would put back.
-  // A copy of them is kept, to tell before the replacement whether the file still holds them.
+  // A copy of the whole file is kept, to tell before the replacement (and after it, through the
+  // file still held) whether the file still holds what was read.
   std::size_t readGuarded(std::span<std::uint8_t> out);
-
-  // The same read for a replacement that changes only the bytes of `changing` (in order and
-  // apart): only those are copied, and the replacement's bytes stand for the others as read. A
-  // replacement that changes any other byte fails as if another program had written the file.
-  std::size_t readGuarded(std::span<std::uint8_t> out, std::span<const ByteRange> changing);
 
   // What the user should know of an open and a replacement that succeeded.
   struct Report {
@@ -79,7 +74,10 @@ class ExclusiveFile {
   // group, mode, access control list, extended attributes and links, and lets the file go (in
   // any case). A file that another program wrote since the read, or that the path no longer
   // names (replaced or removed), fails with EWrittenMeanwhile and nothing is written: it is
-  // checked right before the new file takes the old one's place or the write in place begins.
+  // checked right before the new file takes the old one's place or the write in place begins,
+  // and, through the file still held, after the new file took its place and once more after the
+  // folder was flushed, the old file put back where it was written meanwhile. The new file is
+  // locked before it takes the old one's place, so that no other patch comes between the two.
   // The report tells of the open too.
   //
   // On POSIX a new file is written beside the old one, flushed and renamed over it; where the
@@ -97,6 +95,7 @@ class ExclusiveFile {
         guardedSize_(guardedSize),
         purpose_(purpose) {}
   void settleJournal();
+  void keepCopy();
   void replaceInPlace(std::span<const std::uint8_t> bytes);
   // Throws EWrittenMeanwhile unless `at` names the file and it is as it was read; `renamed`
   // where this run renamed it since, which changes its change time alone.
@@ -110,9 +109,7 @@ class ExclusiveFile {
   std::vector<std::uint8_t> trialStart_;
   // The file as it was read: its state after the open and the bytes readGuarded() gave.
   FileState asRead_;
-  BytesRead bytesRead_;
-  // The bytes of the replacement under way.
-  std::span<const std::uint8_t> replacement_;
+  std::vector<std::uint8_t> bytesRead_;
   std::uint32_t namesAtOpen_ = 0;
   Report report_;
 };

@@ -29,7 +29,9 @@ bool equalIgnoringAsciiCase(const std::string& a, const std::string& b) {
 File::File(File&& other) noexcept
     : handle_(std::exchange(other.handle_, kClosed)),
       path_(std::move(other.path_)),
-      identity_(std::exchange(other.identity_, std::nullopt)) {}
+      identity_(std::exchange(other.identity_, std::nullopt)),
+      folder_(std::move(other.folder_)),
+      name_(std::move(other.name_)) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
@@ -37,6 +39,8 @@ File& File::operator=(File&& other) noexcept {
     handle_ = std::exchange(other.handle_, kClosed);
     path_ = std::move(other.path_);
     identity_ = std::exchange(other.identity_, std::nullopt);
+    folder_ = std::move(other.folder_);
+    name_ = std::move(other.name_);
   }
   return *this;
 }
@@ -49,11 +53,6 @@ fs::path folderOf(const fs::path& path) {
   return path.parent_path().empty() ? fs::path(".") : path.parent_path();
 }
 
-void removeQuietly(const fs::path& path) noexcept {
-  std::error_code ec;
-  fs::remove(path, ec);
-}
-
 fs::path pathFromUtf8(const std::string& text) {
   return fs::path(std::u8string(text.begin(), text.end()));
 }
@@ -64,8 +63,10 @@ std::string utf8Of(const fs::path& path) {
 }
 
 fs::path resolveNameIgnoringCase(const fs::path& path) {
+  // The folder's own list decides, not a lookup of the name: a disk that ignores case (exFAT,
+  // NTFS) finds SAVE1.GAM under save1.gam, and a new file put in its place would then take the
+  // name asked for instead of the one the game gave it.
   std::error_code ec;
-  if (fs::symlink_status(path, ec).type() != fs::file_type::not_found) return path;
   const fs::path folder = path.parent_path();
   const std::u8string wanted8 = path.filename().u8string();
   const std::string wanted(wanted8.begin(), wanted8.end());
@@ -75,10 +76,9 @@ fs::path resolveNameIgnoringCase(const fs::path& path) {
   for (; !ec && it != fs::directory_iterator(); it.increment(ec)) {
     const fs::path name = it->path().filename();
     const std::u8string text = name.u8string();
-    if (equalIgnoringAsciiCase(std::string(text.begin(), text.end()), wanted) &&
-        (best.empty() || name < best)) {
-      best = name;
-    }
+    const std::string entry(text.begin(), text.end());
+    if (entry == wanted) return path;
+    if (equalIgnoringAsciiCase(entry, wanted) && (best.empty() || name < best)) best = name;
   }
   return best.empty() ? path : folder / best;
 }

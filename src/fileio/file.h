@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -11,6 +12,14 @@
 #include "fileio/fault.h"
 
 namespace quorvane::fileio {
+
+// The folder a file was opened or made in, held open by the POSIX backend so that every later
+// step beside the file (a new file, an exchange, a rename, a flush) acts in that very folder
+// instead of one a name looks up again. Defined by the backend; none on Windows.
+struct Folder;
+namespace posix {
+struct FileMaker;
+}
 
 // What tells one file from another on the same machine: device and inode on POSIX, volume
 // serial number and file index on Windows.
@@ -62,13 +71,18 @@ class File {
   bool isOpen() const noexcept { return handle_ != kClosed; }
   Native native() const noexcept { return handle_; }
   const std::filesystem::path& path() const noexcept { return path_; }
+  // Where the file was found (POSIX): its folder, held open, and its name there, links
+  // resolved. The folder stays open while the File lives, also after close().
+  const std::shared_ptr<Folder>& folder() const noexcept { return folder_; }
+  const std::string& nameInFolder() const noexcept { return name_; }
 
   std::uint64_t size();
   // Asked of the system once: an open file stays the same file.
   FileIdentity identity();
   FileState state();
-  // The state of this file where `path` names it, asked of the path alone; none where the
-  // path names another file or none.
+  // The state of this file where `path` names it, asked of the path alone (of the entry in the
+  // folder the file was found in, where `path` names one); none where the path names another
+  // file or none.
   std::optional<FileState> stateAt(const std::filesystem::path& path);
   // False where the file system may give the same file another index when it is mounted again
   // (FUSE file systems number their files as they meet them), so that the index tells nothing
@@ -101,10 +115,13 @@ class File {
 
  private:
   friend void syncFolderOf(const std::filesystem::path& path);
+  friend struct posix::FileMaker;
   File(Native handle, std::filesystem::path path) : handle_(handle), path_(std::move(path)) {}
   Native handle_ = kClosed;
   std::filesystem::path path_;
   std::optional<FileIdentity> identity_;
+  std::shared_ptr<Folder> folder_;
+  std::string name_;
 };
 
 // True where this user may write the file at `path`, asked without opening it: an open for
@@ -146,8 +163,8 @@ std::filesystem::path programFile();
 // Makes the console show what the program prints in UTF-8 (Windows); nothing elsewhere.
 void printInUtf8();
 
-// The name under which `path` is found: `path` itself when it exists (or when its folder
-// cannot be listed), else the first entry of its folder whose name matches ignoring ASCII
+// The name under which `path` is found: `path` itself when its folder lists that exact name
+// (or cannot be listed), else the first entry of its folder whose name matches ignoring ASCII
 // case, else `path` unchanged. Old games write SAVE3.GAM where we look for save3.gam.
 std::filesystem::path resolveNameIgnoringCase(const std::filesystem::path& path);
 

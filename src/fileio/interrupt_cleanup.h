@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
+#include <string>
 
 #include "fileio/file.h"
 
@@ -29,10 +31,14 @@ class PendingRemoval {
   PendingRemoval& operator=(const PendingRemoval&) = delete;
   // Creates the file as File::createNew does and arms its removal.
   File create(const std::filesystem::path& path, FileStep step);
+  // The same for the file `name` in `folder`, held open: that very folder and no other that a
+  // name leads to now (POSIX).
+  File createIn(const std::shared_ptr<Folder>& folder, const std::string& name, FileStep step);
   // The file is needed from now on (or is gone): a signal leaves it.
   void disarm() noexcept;
 
  private:
+  void arm(const File& file);
   int slot_ = -1;
 };
 

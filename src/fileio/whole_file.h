@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <span>
+#include <string>
 
 #include "fileio/file.h"
 
@@ -17,5 +18,9 @@ namespace quorvane::fileio {
 // folder that takes no new file fails with code 5 and leaves whatever was at `path`.
 void writeWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                     File* like);
+
+// The bytes of the regular file at `path`, read whole through one open, as File::openExisting
+// opens it: every link on the way judged, and anything but a regular file refused with code 5.
+std::string readWholeFile(const std::filesystem::path& path);
 
 }  // namespace quorvane::fileio

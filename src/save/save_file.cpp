@@ -30,37 +30,21 @@ const fs::path& pathOrFail(const std::optional<fs::path>& path) {
   return *path;
 }
 
-const fileio::ByteRange kWholeImage{0, kSaveImageSize};
-
-// The bytes a patch changes, in order: each player record's cash and its field and tech status
-// bytes, which lie one after the other.
-constexpr auto kPatchedBytes = [] {
-  std::array<fileio::ByteRange, 2 * kMaxPlayers> ranges{};
-  for (int player = 1; player <= kMaxPlayers; ++player) {
-    const std::size_t statuses = fieldStatusOffset(player, 0);
-    ranges[2 * player - 2] = {cashOffset(player), 2};
-    ranges[2 * player - 1] = {statuses, techStatusOffset(player, kMaxTechId) + 1 - statuses};
-  }
-  return ranges;
-}();
-static_assert(fieldStatusOffset(1, kMaxFieldId) + 1 == techStatusOffset(1, 0));
-
 }  // namespace
 
 SaveFile SaveFile::open(const std::optional<fs::path>& path, SaveImage& image,
-                        fileio::ExclusiveFile::Purpose purpose,
-                        std::span<const fileio::ByteRange> changing) {
+                        fileio::ExclusiveFile::Purpose purpose) {
   SaveFile save(fileio::ExclusiveFile::open(pathOrFail(path), kSaveImageSize, purpose));
-  requireWholeImage(save.file_.readGuarded(image, changing), *path);
+  requireWholeImage(save.file_.readGuarded(image), *path);
   return save;
 }
 
 SaveFile SaveFile::openAndRead(const std::optional<fs::path>& path, SaveImage& image) {
-  return open(path, image, fileio::ExclusiveFile::Purpose::Replace, {&kWholeImage, 1});
+  return open(path, image, fileio::ExclusiveFile::Purpose::Replace);
 }
 
 SaveFile SaveFile::openForTrial(const std::optional<fs::path>& path, SaveImage& image) {
-  return open(path, image, fileio::ExclusiveFile::Purpose::Trial, {&kWholeImage, 1});
+  return open(path, image, fileio::ExclusiveFile::Purpose::Trial);
 }
 
 fs::path backupPathOf(const fs::path& path) {
@@ -151,9 +135,7 @@ ReadOnlyResult readSaveReadOnly(const std::optional<fs::path>& path, SaveImage& 
 
 SaveFile::Report runPatch(const PatchRequest& request, SaveImage& image,
                           const std::filesystem::path& gameDir) {
-  // Only the bytes the patch changes are kept to tell whether another program wrote the save.
-  SaveFile save = SaveFile::open(savePath(request.slot, gameDir), image,
-                                 fileio::ExclusiveFile::Purpose::Replace, kPatchedBytes);
+  SaveFile save = SaveFile::openAndRead(savePath(request.slot, gameDir), image);
   // The copy only where a backup is asked for: a plain patch touches no more memory than it did.
   std::unique_ptr<SaveImage> asRead;
   if (request.backUp) asRead = std::make_unique<SaveImage>(image);

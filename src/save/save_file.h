@@ -67,8 +67,7 @@ class SaveFile {
  private:
   explicit SaveFile(fileio::ExclusiveFile file) : file_(std::move(file)) {}
   static SaveFile open(const std::optional<std::filesystem::path>& path, SaveImage& image,
-                       fileio::ExclusiveFile::Purpose purpose,
-                       std::span<const fileio::ByteRange> changing);
+                       fileio::ExclusiveFile::Purpose purpose);
   friend SaveFile::Report runPatch(const PatchRequest&, SaveImage&, const std::filesystem::path&);
   fileio::ExclusiveFile file_;
 };

@@ -18,6 +18,8 @@
 #include <string>
 #include <vector>
 
+#include "support/test_support.h"
+
 extern char** environ;
 
 namespace quorvane::testing {
@@ -83,9 +85,17 @@ inline Child spawnCli(const std::vector<std::string>& args, const std::filesyste
   const std::string name = account ? account->pw_name : "";
   int err[2];
   if (::pipe2(err, O_CLOEXEC) != 0) throw std::runtime_error("pipe");
+  const pid_t parent = ::getpid();
   const pid_t pid = ::fork();
   if (pid < 0) throw std::runtime_error("fork");
   if (pid == 0) {
+    // Nothing the test holds off or ignores reaches the tool, and the tool, stopped at a step
+    // or not, ends with the test.
+    sigset_t none;
+    ::sigemptyset(&none);
+    ::sigprocmask(SIG_SETMASK, &none, nullptr);
+    for (const int sig : {SIGINT, SIGTERM, SIGHUP}) ::signal(sig, SIG_DFL);
+    if (!dieWithTheTest(parent)) ::_exit(125);
     ::dup2(err[1], 2);
     if (options.gate[0] >= 0) {
       ::close(options.gate[1]);
@@ -98,7 +108,7 @@ inline Child spawnCli(const std::vector<std::string>& args, const std::filesyste
       ::setrlimit(RLIMIT_FSIZE, &limit);
     }
     if (options.user && (::initgroups(name.c_str(), group) != 0 || ::setgid(group) != 0 ||
-                         ::setuid(*options.user) != 0)) {
+                         ::setuid(*options.user) != 0 || !dieWithTheTest(parent))) {
       ::_exit(126);
     }
     if (::chdir(workDir.c_str()) != 0) ::_exit(127);

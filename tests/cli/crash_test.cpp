@@ -238,6 +238,51 @@ TEST_F(CrashTest, KilledAtRandomMomentsNeverTornNothingLeftAfterTheNextPatch) {
   EXPECT_EQ(leftovers, 0);
 }
 
+// A second patch runs to its end while the first is held at each of its file steps in turn:
+// from the first one's open on it is refused with 32, up to the first one's last step, so that
+// it never removes what the first one keeps beside the save; before that it comes first, and
+// the first one patches its result. Either way the first one's words say what the save holds.
+TEST_F(CrashTest, ASecondPatchNeverComesBetweenAHeldPatchAndItsLastStep) {
+  const std::vector<std::string> first{"patch", "--slot", "1", "--cash", "500"};
+  const std::vector<std::string> second{"patch", "--slot", "1", "--preset", "maxed-out"};
+  const Bytes firstAlone = resultOf(first);
+  setUpSave(false);
+  ASSERT_EQ(reap(spawnCli(second, tool())).exitStatus, 0);
+  ASSERT_EQ(reap(spawnCli(first, tool())).exitStatus, 0);
+  const Bytes both = readBytes(savePath());
+  for (const bool inPlace : {false, true}) {
+    SCOPED_TRACE(inPlace ? "in place" : "a new file renamed over the save");
+    int refused = 0;
+    for (long step = 1;; ++step) {
+      SCOPED_TRACE("step " + std::to_string(step));
+      ASSERT_LT(step, 500);
+      setUpSave(inPlace);
+      const Child held = spawnCli(first, tool(), stoppingAt(step));
+      if (!waitUntilStopped(held)) {
+        EXPECT_EQ(reap(held).exitStatus, 0);
+        break;
+      }
+      const Ended other = reap(spawnCli(second, tool()));
+      ::kill(held.pid, SIGCONT);
+      const Ended ended = reap(held);
+      EXPECT_EQ(ended.exitStatus, 0) << ended.err;
+      if (other.exitStatus == 0) {
+        // Only before the first one holds the save: once refused, always refused.
+        EXPECT_EQ(refused, 0) << "the second patch came between the first one and its end";
+        EXPECT_EQ(readBytes(savePath()), both);
+      } else {
+        EXPECT_EQ(other.err,
+                  "quorvane-cli: ../save1.gam: I/O error 32. (another program holds the file or "
+                  "replaced it)\n");
+        EXPECT_EQ(readBytes(savePath()), firstAlone);
+        ++refused;
+      }
+      EXPECT_EQ(folderEntries(game.path()), cleanEntries(inPlace));
+    }
+    EXPECT_GT(refused, 10);
+  }
+}
+
 // Writers that differ only in cash: one sets it, the others leave it. Every writer either
 // succeeds or is refused with 32; when the one that sets the cash succeeds, its cash is in the
 // save at the end (no later writer overwrote it with a stale image), and the save is always one

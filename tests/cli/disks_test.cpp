@@ -386,20 +386,24 @@ TEST_P(DiskTest, AFullOrReadOnlyDiskSaysSo) {
 
 // A game that takes no lock writes its save in place at each step of a patch in turn. FAT keeps
 // a file's times to two seconds, so that most of these writes leave the times as the patch read
-// them and only the bytes tell. The game's write is never lost, but where the disk cannot swap
-// two files (those through FUSE): there the steps between the last look at the save and the
-// rename (the swap that the disk refuses, and the rename) are moments no check can see.
+// them and only the bytes tell. The game's write is never lost: where the disk cannot swap two
+// files (those through FUSE), the old file is judged through its descriptor after the rename
+// and put back as the save when it was written. A byte of the tail past the save's image is the
+// one the game changes, so that the whole file is what is compared.
 TEST_P(DiskTest, AGameWritingItsSaveDuringAPatchKeepsItsWrite) {
   MountedDisk disk(GetParam());
   if (const std::string why = disk.make(); !why.empty()) GTEST_SKIP() << why;
   const fs::path game = disk.mountPoint();
   const fs::path save = game / "save1.gam";
   const std::vector<std::string> patch{"patch", "--slot", "1", "--cash", "500"};
-  const Bytes original = makeSave(2, 2);
+  Bytes original = makeSave(2, 2);
+  // A whole number of pages: fusefat loses the last page in part of a write made while another
+  // descriptor holds the file open (it reads back what its clusters held before), whoever wrote.
+  original.resize(52 * 4096, 0x55);
   putSave(game, original);
   ASSERT_EQ(cli(game, patch).exitStatus, 0);
   const Bytes patched = readBytes(save);
-  // A byte the patch leaves alone, so that each write shows in the end.
+  // A byte of the tail, which the patch leaves alone, so that each write shows in the end.
   Bytes games = original, both = patched;
   games.back() = both.back() = static_cast<std::uint8_t>(original.back() + 1);
   int refused = 0, lost = 0;
@@ -433,7 +437,27 @@ TEST_P(DiskTest, AGameWritingItsSaveDuringAPatchKeepsItsWrite) {
   }
   std::printf("%s: refused at %d steps, lost at %d\n", GetParam().name, refused, lost);
   EXPECT_GT(refused, 0);
-  EXPECT_LE(lost, GetParam().how == Disk::Mount::Loop ? 0 : 2);
+  EXPECT_EQ(lost, 0);
+}
+
+// A save the game named in upper case keeps that name through a patch and a restore, also on a
+// disk that finds it under any case.
+TEST_P(DiskTest, AnUpperCaseSaveKeepsItsName) {
+  MountedDisk disk(GetParam());
+  if (const std::string why = disk.make(); !why.empty()) GTEST_SKIP() << why;
+  const fs::path game = disk.mountPoint() / "game";
+  fs::create_directories(game / "tool");
+  writeBytes(game / "SAVE1.GAM", makeSave(2, 2));
+  const Ended patched = cli(game, {"patch", "--slot", "1", "--cash", "500", "--backup"});
+  ASSERT_EQ(patched.exitStatus, 0) << patched.err;
+  ASSERT_EQ(cli(game, {"restore", "--slot", "1"}).exitStatus, 0);
+  std::vector<std::string> names;
+  for (const auto& entry : fs::directory_iterator(game)) {
+    if (entry.path().filename() != "tool") names.push_back(entry.path().filename().string());
+  }
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"SAVE1.GAM", "SAVE1.GAM.bak"}));
+  EXPECT_EQ(readBytes(game / "SAVE1.GAM"), makeSave(2, 2));
 }
 
 // A disk shared with a group (uid=, gid=, umask=002), as exFAT and NTFS are mounted for one: a

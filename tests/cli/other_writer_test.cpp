@@ -2,7 +2,8 @@
 // A game that takes no lock writes its save while a patch runs: the patch is stopped at each of
 // its file steps in turn, the game writes, and the patch goes on. Whatever the step, the game's
 // write is never lost: the patch either read it, or stops and changes nothing, or wrote before
-// the game did.
+// the game did. A game that opened its save before the patch and writes it through that
+// descriptor after the swap writes the old file, which the patch judges once more at its end.
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,6 +12,7 @@
 
 #include <cstdio>
 #include <functional>
+#include <utility>
 
 #include "cli/child_process.h"
 #include "save/save_image.h"
@@ -62,18 +64,26 @@ TEST(OtherWriterTest, AGameWritingItsSaveAtAnyStepOfAPatchNeverLosesItsWrite) {
   Bytes games = original, both = patched;
   games[mark] = both[mark] = static_cast<std::uint8_t>(original[mark] + 1);
 
+  // A game that opened its save before the patch began and writes it through that descriptor.
+  int held = -1;
   const struct {
     const char* name;
     bool secondName;
+    bool holdsItOpen;
     std::function<void()> write;
   } writers[] = {
-      {"in place", false, [&] { writeInPlace(save, games); }},
-      {"a new file renamed over the save", false,
+      {"in place", false, false, [&] { writeInPlace(save, games); }},
+      {"a new file renamed over the save", false, false,
        [&] {
          writeBytes(game / "new.tmp", games);
          fs::rename(game / "new.tmp", save);
        }},
-      {"in place, the save with a second name", true, [&] { writeInPlace(save, games); }},
+      {"in place, the save with a second name", true, false, [&] { writeInPlace(save, games); }},
+      {"through a descriptor opened before the patch", false, true,
+       [&] {
+         ASSERT_EQ(::pwrite(held, games.data(), games.size(), 0),
+                   static_cast<ssize_t>(games.size()));
+       }},
   };
   for (const auto& writer : writers) {
     SCOPED_TRACE(writer.name);
@@ -85,13 +95,16 @@ TEST(OtherWriterTest, AGameWritingItsSaveAtAnyStepOfAPatchNeverLosesItsWrite) {
       fs::remove(save);
       writeBytes(save, original);
       if (writer.secondName) fs::create_hard_link(save, game / "other.gam");
+      if (writer.holdsItOpen) held = ::open(save.c_str(), O_WRONLY | O_CLOEXEC);
       const Child child = spawnCli(patch, game / "tool", stoppingAt(step));
       if (!waitUntilStopped(child)) {
         EXPECT_EQ(reap(child).exitStatus, 0);
+        if (held >= 0) ::close(held);
         break;
       }
       ++steps;
       writer.write();
+      if (held >= 0) ::close(std::exchange(held, -1));
       ::kill(child.pid, SIGCONT);
       const Ended ended = reap(child);
       const Bytes now = readBytes(save);

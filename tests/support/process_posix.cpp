@@ -16,14 +16,26 @@ namespace fs = std::filesystem;
 
 namespace quorvane::testing {
 
-namespace {
-
 // In a child of the test: has it killed when the test ends, as CTest ends a test whose step
 // hangs. Changing the user clears this, so it is asked again after. False if the test has
 // ended already.
 bool dieWithTheTest(pid_t test) {
   return ::prctl(PR_SET_PDEATHSIG, SIGKILL) == 0 && ::getppid() == test;
 }
+
+namespace {
+
+// A test program ends on SIGTERM like any other, whatever its parent left ignored or blocked,
+// so that a harness (CTest, timeout) can stop it; the cleanup a patch does on that signal
+// belongs to the tool, not to its tests.
+const bool kEndsOnTermination = [] {
+  ::signal(SIGTERM, SIG_DFL);
+  sigset_t terminate;
+  ::sigemptyset(&terminate);
+  ::sigaddset(&terminate, SIGTERM);
+  ::sigprocmask(SIG_UNBLOCK, &terminate, nullptr);
+  return true;
+}();
 
 }  // namespace
 

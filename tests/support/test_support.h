@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#ifndef _WIN32
+#include <sys/types.h>
+#endif
+
 #include "save/save_image.h"
 #include "support/save_bytes.h"
 
@@ -50,6 +54,13 @@ std::vector<std::string> folderEntries(const std::filesystem::path& folder);
 inline constexpr unsigned kOtherUser = 65534;
 
 #ifndef _WIN32
+#ifndef _WIN32
+// In a child of the test: has it killed when the test ends, as CTest ends a test whose step
+// hangs (a child stopped at a step included). Changing the user clears this, so it is asked
+// again after. False if the test has ended already.
+bool dieWithTheTest(pid_t test);
+#endif
+
 // Runs `step` in a child process and returns its result (0..255); -1 if the child died. It is
 // waited for however long it takes: a step that hangs is ended by the test's timeout in CTest,
 // and the child dies with the test.

@@ -17,68 +17,13 @@
 
 #include "fileio/io_error.h"
 #include "fileio/posix/checked.h"
+#include "fileio/posix/folder.h"
 
 namespace fs = std::filesystem;
 
 namespace quorvane::fileio {
 
 namespace {
-
-// True for a link that someone else may have planted: in a folder that others than its owner
-// may write to (everyone, or its group, as in a game folder shared with a group, set-group-ID or
-// not), only root, the folder's owner and the user running the tool are trusted with links.
-bool isPlantedLink(const struct stat& link, const fs::path& folder) {
-  struct stat dir {};
-  return ::stat(folder.empty() ? "." : folder.c_str(), &dir) == 0 &&
-         (dir.st_mode & (S_IWOTH | S_IWGRP)) && link.st_uid != 0 && link.st_uid != dir.st_uid &&
-         link.st_uid != ::geteuid();
-}
-
-// Refuses (code 5) to follow a symbolic link that someone else may have planted, anywhere on
-// the way to `path`: each folder of the path and each link of a chain is resolved as the system
-// would resolve it, and every link met is judged in the folder that holds it.
-void refusePlantedLinks(const fs::path& path) {
-  // What is still to be walked, last component first, and the folder reached so far, which
-  // holds no link: ".." then steps back within it.
-  std::vector<fs::path> ahead;
-  for (const fs::path& part : path.relative_path()) {
-    if (!part.empty()) ahead.push_back(part);
-  }
-  std::reverse(ahead.begin(), ahead.end());
-  fs::path reached = path.root_path();
-  int links = 0;
-  while (!ahead.empty()) {
-    const fs::path part = std::move(ahead.back());
-    ahead.pop_back();
-    if (part == ".") continue;
-    if (part == "..") {
-      if (reached.empty() || reached.filename() == "..") {
-        reached /= "..";
-      } else if (reached.has_relative_path()) {
-        reached = reached.parent_path();
-      }
-      continue;
-    }
-    const fs::path at = reached / part;
-    struct stat link {};
-    if (::lstat(at.c_str(), &link) != 0) return;  // missing: the open tells what is there
-    if (!S_ISLNK(link.st_mode)) {
-      reached = at;
-      continue;
-    }
-    if (isPlantedLink(link, reached)) throw EInOutError(kErrorAccessDenied, path);
-    if (++links > 40) return;  // the open fails with a loop of links
-    std::error_code ec;
-    const fs::path target = fs::read_symlink(at, ec);
-    if (ec) return;  // gone meanwhile: the open tells what is there now
-    std::vector<fs::path> parts;
-    for (const fs::path& p : target.relative_path()) {
-      if (!p.empty()) parts.push_back(p);
-    }
-    ahead.insert(ahead.end(), parts.rbegin(), parts.rend());
-    if (target.is_absolute()) reached = target.root_path();
-  }
-}
 
 FileIdentity identityOf(const struct stat& st) {
   return {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino)};
@@ -87,10 +32,6 @@ FileIdentity identityOf(const struct stat& st) {
 FileState stateOf(const struct stat& st) {
   auto ns = [](const timespec& t) { return std::int64_t{t.tv_sec} * 1'000'000'000 + t.tv_nsec; };
   return {identityOf(st), static_cast<std::uint64_t>(st.st_size), ns(st.st_ctim), ns(st.st_mtim)};
-}
-
-int openChecked(const fs::path& path, int flags, FileStep step) {
-  return posix::checked(step, path, [&] { return ::open(path.c_str(), flags | O_CLOEXEC, 0600); });
 }
 
 }  // namespace
@@ -102,31 +43,40 @@ struct stat posix::statusOf(File& file) {
 }
 
 File File::openExisting(const fs::path& path, Access access, FileStep step) {
-  refusePlantedLinks(path);
   // O_NONBLOCK: a FIFO opens at once instead of waiting for a writer; it has no effect on
   // the regular files that are all we go on to use. O_NOCTTY: a terminal never becomes ours.
-  const int flags = (access == Access::Read ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_NOCTTY;
-  int fd = -1;
-  try {
-    fd = openChecked(path, flags, step);
-  } catch (const EInOutError&) {
-    // A socket or device refuses the open with an error of its own: anything but a regular
-    // file is refused alike.
+  const int flags =
+      (access == Access::Read ? O_RDONLY : O_RDWR) | O_NONBLOCK | O_NOCTTY | O_NOFOLLOW | O_CLOEXEC;
+  // A link put at the last name after the walk judged what stood there fails the open
+  // (O_NOFOLLOW), and the path is walked again, judging the link; one that keeps coming back is
+  // someone playing with the name.
+  for (int attempt = 0; attempt < 8; ++attempt) {
+    posix::Place place = posix::walk(path, posix::LastName::Follow);
     struct stat there {};
-    if (::stat(path.c_str(), &there) == 0 && !S_ISREG(there.st_mode)) {
-      throw EInOutError(kErrorAccessDenied, path);
+    if (::fstatat(place.folder->fd, place.name.c_str(), &there, AT_SYMLINK_NOFOLLOW) == 0) {
+      if (S_ISLNK(there.st_mode)) continue;
+      // A FIFO, socket, device or folder is refused before it is opened.
+      if (!S_ISREG(there.st_mode)) throw EInOutError(kErrorAccessDenied, path);
     }
-    throw;
+    bool linkMet = false;
+    const int fd = posix::checked(step, path, [&] {
+      const int opened = ::openat(place.folder->fd, place.name.c_str(), flags);
+      linkMet = opened < 0 && errno == ELOOP;
+      return linkMet ? 0 : opened;
+    });
+    if (linkMet) continue;
+    File file = posix::FileMaker::make(fd, path, std::move(place));
+    // Judged by what was opened, not by the name.
+    const struct stat st = posix::statusOf(file);
+    if (!S_ISREG(st.st_mode)) throw EInOutError(kErrorAccessDenied, path);
+    file.identity_ = identityOf(st);
+    return file;
   }
-  File file(fd, path);
-  const struct stat st = posix::statusOf(file);
-  if (!S_ISREG(st.st_mode)) throw EInOutError(kErrorAccessDenied, path);
-  file.identity_ = identityOf(st);
-  return file;
+  throw EInOutError(kErrorAccessDenied, path);
 }
 
 File File::createNew(const fs::path& path, FileStep step) {
-  return File(openChecked(path, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW, step), path);
+  return posix::createAt(posix::walk(path, posix::LastName::Keep), path, step);
 }
 
 void File::closeQuietly() noexcept {
@@ -159,10 +109,34 @@ FileState File::state() {
   return stateOf(posix::statusOf(*this));
 }
 
-std::optional<FileState> File::stateAt(const fs::path& path) {
+namespace {
+
+// The status of what stands at `path`, a link not followed: looked up in `file`'s own folder
+// where `path` names an entry of it, else walked to.
+std::optional<struct stat> statusAt(const File& file, const fs::path& path) {
+  std::optional<posix::Place> place;
+  if (file.folder() && path.parent_path() == file.folder()->path) {
+    place = posix::Place{file.folder(), path.filename().string()};
+  } else {
+    try {
+      place = posix::walk(path, posix::LastName::Follow);
+    } catch (const EInOutError&) {
+      return std::nullopt;
+    }
+  }
   struct stat there {};
-  if (::stat(path.c_str(), &there) != 0 || identityOf(there) != identity()) return std::nullopt;
-  return stateOf(there);
+  if (::fstatat(place->folder->fd, place->name.c_str(), &there, AT_SYMLINK_NOFOLLOW) != 0) {
+    return std::nullopt;
+  }
+  return there;
+}
+
+}  // namespace
+
+std::optional<FileState> File::stateAt(const fs::path& path) {
+  const std::optional<struct stat> there = statusAt(*this, path);
+  if (!there || identityOf(*there) != identity()) return std::nullopt;
+  return stateOf(*there);
 }
 
 bool File::keepsIndexAcrossMounts() {
@@ -172,12 +146,18 @@ bool File::keepsIndexAcrossMounts() {
 }
 
 bool mayWriteWithoutOpening(const fs::path& path) {
-  return ::faccessat(AT_FDCWD, path.c_str(), W_OK, AT_EACCESS) == 0;
+  try {
+    const posix::Place place = posix::walk(path, posix::LastName::Follow);
+    return ::faccessat(place.folder->fd, place.name.c_str(), W_OK,
+                       AT_EACCESS | AT_SYMLINK_NOFOLLOW) == 0;
+  } catch (const EInOutError&) {
+    return false;
+  }
 }
 
 std::uint32_t linkCountAt(const fs::path& path) {
-  struct stat st {};
-  return ::stat(path.c_str(), &st) == 0 ? static_cast<std::uint32_t>(st.st_nlink) : 0;
+  const std::optional<struct stat> there = statusAt(File(), path);
+  return there && S_ISREG(there->st_mode) ? static_cast<std::uint32_t>(there->st_nlink) : 0;
 }
 
 std::uint32_t File::linkCount() {
@@ -189,8 +169,8 @@ bool File::mayBeWritten() {
 }
 
 bool File::isAt(const fs::path& path) {
-  struct stat there {};
-  return ::stat(path.c_str(), &there) == 0 && identityOf(there) == identity();
+  const std::optional<struct stat> there = statusAt(*this, path);
+  return there && identityOf(*there) == identity();
 }
 
 void File::lockExclusiveNoWait() {
@@ -261,14 +241,27 @@ void File::syncToDisk(FileStep step) {
 }
 
 void syncFolderOf(const fs::path& path) {
-  const fs::path folder = folderOf(path);
-  File dir(openChecked(folder, O_RDONLY | O_DIRECTORY, FileStep::OpenFolder), folder);
-  dir.syncToDisk(FileStep::SyncFolder);
-  dir.close();
+  std::optional<posix::Place> place;
+  try {
+    place = posix::walk(path, posix::LastName::Keep);
+  } catch (const EInOutError& e) {
+    throw EInOutError(e.ErrorCode(), folderOf(path));
+  }
+  posix::syncFolder(*place->folder);
 }
 
 void removeFile(const fs::path& path) {
-  posix::checked(FileStep::Remove, path, [&] { return ::unlink(path.c_str()); });
+  const posix::Place place = posix::walk(path, posix::LastName::Keep);
+  posix::checked(FileStep::Remove, path,
+                 [&] { return ::unlinkat(place.folder->fd, place.name.c_str(), 0); });
+}
+
+void removeQuietly(const fs::path& path) noexcept {
+  try {
+    const posix::Place place = posix::walk(path, posix::LastName::Keep);
+    ::unlinkat(place.folder->fd, place.name.c_str(), 0);
+  } catch (...) {
+  }
 }
 
 std::vector<std::string> argumentsInUtf8(int argc, char** argv) {

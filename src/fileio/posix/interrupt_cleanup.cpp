@@ -9,6 +9,8 @@
 #include <atomic>
 #include <cstring>
 
+#include "fileio/posix/folder.h"
+
 namespace quorvane::fileio::interrupt {
 
 namespace {
@@ -22,9 +24,10 @@ constexpr std::size_t kMaxPath = 4096;
 // path comes last, so that a short one shares its page with the flag.
 struct Removal {
   std::atomic<bool> armed{false};
+  int folder = -1;  // the file's folder, a descriptor of the slot's own
   dev_t device = 0;
   ino_t inode = 0;
-  char path[kMaxPath] = {};
+  char path[kMaxPath] = {};  // the file's name in that folder
 };
 constinit Removal removals[kRemovalSlots]{};
 
@@ -54,9 +57,9 @@ void onSignal(int sig) {
   for (Removal& removal : removals) {
     struct stat there {};
     if (removalsAllowed && removal.armed.exchange(false) &&
-        ::fstatat(AT_FDCWD, removal.path, &there, AT_SYMLINK_NOFOLLOW) == 0 &&
+        ::fstatat(removal.folder, removal.path, &there, AT_SYMLINK_NOFOLLOW) == 0 &&
         there.st_dev == removal.device && there.st_ino == removal.inode) {
-      ::unlink(removal.path);
+      ::unlinkat(removal.folder, removal.path, 0);
     }
   }
   errno = savedErrno;
@@ -102,20 +105,37 @@ File PendingRemoval::create(const std::filesystem::path& path, FileStep step) {
   disarm();
   const HeldSignals held;
   File file = File::createNew(path, step);
-  const std::string& text = path.native();
-  if (text.size() >= kMaxPath) return file;  // too long to remember; left for the next patch
+  arm(file);
+  return file;
+}
+
+File PendingRemoval::createIn(const std::shared_ptr<Folder>& folder, const std::string& name,
+                              FileStep step) {
+  disarm();
+  const HeldSignals held;
+  const posix::Place place{folder, name};
+  File file = posix::createAt(place, place.path(), step);
+  arm(file);
+  return file;
+}
+
+void PendingRemoval::arm(const File& file) {
+  const std::string& name = file.nameInFolder();
+  if (name.size() >= kMaxPath || !file.folder()) return;  // left for the next patch
   struct stat made {};
-  if (::fstat(static_cast<int>(file.native()), &made) != 0) return file;
+  if (::fstat(static_cast<int>(file.native()), &made) != 0) return;
   for (int i = 0; i < kRemovalSlots; ++i) {
     if (removals[i].armed.load()) continue;
-    std::memcpy(removals[i].path, text.c_str(), text.size() + 1);
+    const int folder = ::fcntl(file.folder()->fd, F_DUPFD_CLOEXEC, 0);
+    if (folder < 0) return;
+    std::memcpy(removals[i].path, name.c_str(), name.size() + 1);
+    removals[i].folder = folder;
     removals[i].device = made.st_dev;
     removals[i].inode = made.st_ino;
     removals[i].armed.store(true);
     slot_ = i;
     break;
   }
-  return file;
 }
 
 PendingRemoval::~PendingRemoval() {
@@ -123,7 +143,11 @@ PendingRemoval::~PendingRemoval() {
 }
 
 void PendingRemoval::disarm() noexcept {
-  if (slot_ >= 0) removals[slot_].armed.store(false);
+  if (slot_ >= 0) {
+    removals[slot_].armed.store(false);
+    ::close(removals[slot_].folder);
+    removals[slot_].folder = -1;
+  }
   slot_ = -1;
 }
 

@@ -21,6 +21,7 @@
 #include "fileio/io_error.h"
 #include "fileio/journal.h"
 #include "fileio/posix/checked.h"
+#include "fileio/posix/folder.h"
 #include "fileio/posix/temporary_file.h"
 
 namespace fs = std::filesystem;
@@ -110,52 +111,54 @@ bool takeOwnerModeAndAttributes(File& temp, File& file) {
          (posix::statusOf(temp).st_mode & 07777) == (want.st_mode & 07777);
 }
 
-// Copies the bytes of `from` past the first `start` to the same place in `to`: by the system
-// (copy_file_range, which may share the blocks or copy them in the kernel), else, where the file
-// system refuses that, through a buffer.
+// Copies the bytes of `from` past the first `start` to the same place in `to`, through a
+// buffer; the holes of a sparse file (as the system tells them) are skipped, so that they stay
+// holes instead of becoming as many bytes on disk.
 void copyTail(File& from, File& to, std::uint64_t start) {
   // The size now, not at the open: the tail is copied as the file holds it under our lock.
   const std::uint64_t fileSize = from.size();
-  auto in = static_cast<off_t>(start), out = static_cast<off_t>(start);
-  while (static_cast<std::uint64_t>(in) < fileSize) {
-    const int fake = fault::injected(FileStep::Read);
-    if (fake != 0) break;  // the buffered copy below meets the injected failure
-    const ssize_t n = ::copy_file_range(posix::fdOf(from), &in, posix::fdOf(to), &out,
-                                        static_cast<std::size_t>(fileSize) - in, 0);
-    if (n > 0) continue;
-    if (n == 0) return;  // shorter than it was: the file is held, so nothing to copy
-    if (errno == EINTR) continue;
-    if (errno != EXDEV && errno != EINVAL && errno != ENOSYS && errno != EOPNOTSUPP &&
-        errno != EBADF && errno != EPERM) {
-      throwOsError(errno, from.path());
-    }
-    break;
-  }
-  if (static_cast<std::uint64_t>(in) >= fileSize) return;
+  if (fileSize <= start) return;
   std::vector<unsigned char> buffer(1 << 16);
-  for (auto offset = static_cast<std::uint64_t>(in); offset < fileSize;) {
-    const std::size_t n = from.readAt(buffer.data(), buffer.size(), offset);
-    if (n == 0) break;
-    to.writeAt(buffer.data(), n, offset);
-    offset += n;
+  for (std::uint64_t offset = start; offset < fileSize;) {
+    // Where the system cannot tell holes (ENXIO: none past here), every byte is data.
+    const off_t data = ::lseek(posix::fdOf(from), static_cast<off_t>(offset), SEEK_DATA);
+    if (data < 0 && errno == ENXIO) break;
+    if (data >= 0) offset = static_cast<std::uint64_t>(data);
+    const off_t hole = data < 0 ? -1 : ::lseek(posix::fdOf(from), data, SEEK_HOLE);
+    const std::uint64_t end = hole < 0 ? fileSize : std::min<std::uint64_t>(hole, fileSize);
+    while (offset < end) {
+      const std::size_t want =
+          static_cast<std::size_t>(std::min<std::uint64_t>(buffer.size(), end - offset));
+      const std::size_t n = from.readAt(buffer.data(), want, offset);
+      if (n == 0) return;  // shorter than it was: the file is held, so nothing to copy
+      to.writeAt(buffer.data(), n, offset);
+      offset += n;
+    }
   }
+  // A hole at the end is made by the size alone (asked only then: FAT through FUSE refuses to
+  // grow a file so).
+  if (to.size() < fileSize) to.truncate(fileSize);
 }
 
 }  // namespace
 
-fs::path backend::replacementTarget(const fs::path& path) {
-  struct stat st {};
-  if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
-  std::error_code ec;
-  fs::path target = fs::weakly_canonical(path, ec);
-  return ec ? path : target;
+fs::path backend::replacementTarget(const fs::path&, const File& file) {
+  return posix::placeOf(file).path();
 }
 
-void backend::removeLeftovers(const fs::path& target) {
-  const std::string prefix = posix::temporaryPrefixFor(target);
+void backend::removeLeftovers(const fs::path& target, const File* held) {
+  try {
+    posix::removeLeftoversAt(
+        held ? posix::placeOf(*held) : posix::walk(target, posix::LastName::Keep), target);
+  } catch (const EInOutError&) {
+    // The steps that need the folder will tell.
+  }
+}
+
+void posix::removeLeftoversAt(const Place& place, const fs::path& target) {
+  const std::string prefix = temporaryPrefixFor(place.name);
   const std::string journal = journalPathFor(target).filename().string();
-  const fs::path folder = folderOf(target);
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = openForReading(*place.folder);
   if (fd < 0) return;  // the steps that need the folder will tell
   // The folder's entries read straight into a buffer on the stack: the C library's own
   // reading of a folder takes 32 KiB of memory for it.
@@ -168,7 +171,7 @@ void backend::removeLeftovers(const fs::path& target) {
       at += entry->d_reclen;
       const std::string_view name(entry->d_name);
       if (name.size() > prefix.size() && name.starts_with(prefix) && name != journal) {
-        removeQuietly(folder / name);
+        ::unlinkat(place.folder->fd, entry->d_name, 0);
       }
     }
   }
@@ -180,21 +183,33 @@ bool backend::replaceThroughNewFile(File& file, const fs::path& target,
                                     const StillAsRead& stillAsRead, bool& folderNotFlushed) {
   // The new file could not be removed there if anything failed, and the rename itself, which
   // takes the old file's name away, would be refused.
-  if (folderRefusesRemoval(target)) return false;
+  if (folderRefusesRemoval(target, &file)) return false;
   posix::Replacement replacement;
   replacement.fill = [&](File& temp) {
     temp.writeAt(bytes.data(), bytes.size(), 0);
     copyTail(file, temp, bytes.size());
     return takeOwnerModeAndAttributes(temp, file);
   };
+  replacement.putBack = [&](File& temp) {
+    copyTail(file, temp, 0);
+    return takeOwnerModeAndAttributes(temp, file);
+  };
   replacement.stillAsRead = stillAsRead;
   replacement.giveUpWhereNoNewFile = true;
-  return posix::replaceThroughTemporary(target, replacement, folderNotFlushed);
+  return posix::replaceThroughTemporary(posix::placeOf(file), replacement, folderNotFlushed);
 }
 
-bool backend::folderRefusesRemoval(const fs::path& target) {
-  const fs::path folder = folderOf(target);
-  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC | O_NONBLOCK);
+bool backend::folderRefusesRemoval(const fs::path& target, const File* held) {
+  try {
+    return posix::refusesRemoval(
+        *(held ? posix::placeOf(*held) : posix::walk(target, posix::LastName::Keep)).folder);
+  } catch (const EInOutError&) {
+    return false;  // the steps that need the folder will tell
+  }
+}
+
+bool posix::refusesRemoval(const Folder& folder) {
+  const int fd = openForReading(folder);
   if (fd < 0) return false;  // the steps that need the folder will tell
   int flags = 0;
   const bool appendOnly = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0 && (flags & FS_APPEND_FL);

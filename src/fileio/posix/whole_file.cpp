@@ -15,9 +15,10 @@ namespace quorvane::fileio {
 void writeWholeFile(const fs::path& path, std::span<const std::uint8_t> bytes, File* like) {
   // The caller holds `like` exclusively, so no other run writes this copy now: whatever an
   // earlier, killed one left beside it is ours to remove.
-  if (like) backend::removeLeftovers(path);
+  const posix::Place place = posix::walk(path, posix::LastName::Keep);
+  if (like) posix::removeLeftoversAt(place, path);
   // A new file there could not be removed after a failure, nor renamed into place.
-  if (backend::folderRefusesRemoval(path)) throw EInOutError(kErrorAccessDenied, path);
+  if (posix::refusesRemoval(*place.folder)) throw EInOutError(kErrorAccessDenied, path);
   posix::Replacement replacement;
   replacement.fill = [&](File& temp) {
     temp.writeAt(bytes.data(), bytes.size(), 0);
@@ -31,7 +32,7 @@ void writeWholeFile(const fs::path& path, std::span<const std::uint8_t> bytes, F
   };
   // The caller's own write in the same folder flushes it again and tells when that fails.
   bool folderNotFlushed = false;
-  posix::replaceThroughTemporary(path, replacement, folderNotFlushed);
+  posix::replaceThroughTemporary(place, replacement, folderNotFlushed);
 }
 
 }  // namespace quorvane::fileio

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <string>
+#include <system_error>
 #include <utility>
 
 #include "fileio/file.h"
@@ -259,6 +260,11 @@ void File::syncToDisk(FileStep step) {
 // NTFS and the other file systems Windows writes journal their folders themselves, and a
 // folder cannot be flushed through an ordinary handle.
 void syncFolderOf(const fs::path&) {}
+
+void removeQuietly(const fs::path& path) noexcept {
+  std::error_code ec;
+  fs::remove(path, ec);
+}
 
 void removeFile(const fs::path& path) {
   checked(FileStep::Remove, path, [&] { return ::DeleteFileW(win32::win32Name(path).c_str()); });

@@ -12,12 +12,12 @@ namespace fs = std::filesystem;
 
 namespace quorvane::fileio {
 
-fs::path backend::replacementTarget(const fs::path& path) {
+fs::path backend::replacementTarget(const fs::path& path, const File&) {
   return path;  // written in place, a link's target gets the bytes through the link
 }
 
 // Nothing is ever made beside the file but the journal, which the open itself rolls back.
-void backend::removeLeftovers(const fs::path&) {}
+void backend::removeLeftovers(const fs::path&, const File*) {}
 
 bool backend::replaceThroughNewFile(File&, const fs::path&, std::span<const std::uint8_t>,
                                     const StillAsRead&, bool&) {
@@ -26,7 +26,7 @@ bool backend::replaceThroughNewFile(File&, const fs::path&, std::span<const std:
 
 // Windows has no append-only folders; an ACL that lets a file be made but not removed is met
 // as a failed removal, and the journal is then emptied.
-bool backend::folderRefusesRemoval(const fs::path&) {
+bool backend::folderRefusesRemoval(const fs::path&, const File*) {
   return false;
 }
 

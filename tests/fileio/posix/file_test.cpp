@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "fileio/whole_file.h"
 #include "support/save_file_fixture.h"
 
 namespace fs = std::filesystem;
@@ -49,6 +50,53 @@ TEST_F(SaveFileTest, LinkPlantedInAFolderEveryoneMayWriteIsNotFollowed) {
   EXPECT_EQ(ioErrorCodeOf([&] { readSave(dir / "shared" / "save2.gam", *image); }), 0);
   ::chmod((dir / "shared").c_str(), 0755);
   EXPECT_EQ(ioErrorCodeOf([&] { readSave(dir / "shared" / "save1.gam", *image); }), 0);
+}
+
+// The walk of a path as the system would resolve it, a link at a time: a chain of links,
+// relative and absolute, ".." after a link, a link to a folder on the way; a link another user
+// planted is refused wherever it stands, and anything but a regular file at the end too.
+TEST_F(SaveFileTest, APathIsWalkedLinkByLinkAndAPlantedLinkIsRefusedAnywhere) {
+  if (::geteuid() != 0) GTEST_SKIP() << "needs a second user: run as root";
+  fs::create_directories(dir / "real" / "sub");
+  writeBytes(dir / "real" / "names.txt", {'o', 'k'});
+  fs::create_directory(dir / "shared");
+  ::chmod((dir / "shared").c_str(), 0775);
+  const auto planted = [&](const fs::path& link) {
+    ::lchown(link.c_str(), testing::kOtherUser, testing::kOtherUser);
+  };
+  fs::create_symlink("../real", dir / "shared" / "folder");  // the folder owner's own
+  fs::create_symlink(dir / "real" / "names.txt", dir / "shared" / "absolute");
+  fs::create_symlink("absolute", dir / "shared" / "chain");
+  fs::create_symlink("sub/../names.txt", dir / "real" / "dotdot");
+  fs::create_symlink("../real", dir / "shared" / "their-folder");
+  planted(dir / "shared" / "their-folder");
+  fs::create_symlink("names.txt", dir / "real" / "their-name");
+  planted(dir / "real" / "their-name");
+  fs::create_symlink("../shared/their-folder/names.txt", dir / "real" / "leads-to-theirs");
+  ASSERT_EQ(::mkfifo((dir / "real" / "fifo").c_str(), 0644), 0);
+  const struct {
+    const char* path;
+    int code;
+  } cases[] = {
+      {"shared/folder/names.txt", 0},
+      {"shared/chain", 0},
+      {"shared/folder/dotdot", 0},
+      {"real/sub/../names.txt", 0},
+      {"shared/their-folder/names.txt", 5},
+      {"real/leads-to-theirs", 5},
+      {"real/their-name", 0},  // a folder only its owner may write: any link there is followed
+      {"shared/folder/fifo", 5},
+      {"shared/folder/sub", 5},
+      {"shared/folder/missing", 2},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.path);
+    std::string read;
+    EXPECT_EQ(ioErrorCodeOf([&] { read = fileio::readWholeFile(dir / c.path); }), c.code);
+    if (c.code == 0) {
+      EXPECT_EQ(read, "ok");
+    }
+  }
 }
 
 TEST_F(SaveFileTest, InterruptedCallsAreRetried) {

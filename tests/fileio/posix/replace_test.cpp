@@ -242,5 +242,34 @@ TEST_F(SaveFileTest, FailedFolderFlushAfterTheRenameIsAWarningWithTheNewSaveWhol
   }
 }
 
+// A save with a sparse tail (a hole, then a byte of data) keeps its holes through a patch: the
+// new file takes no more room on disk than the old one did.
+TEST_F(SaveFileTest, TheHolesOfASparseTailStayHoles) {
+  constexpr off_t kLast = 16 << 20;
+  writeBytes(dir / "save1.gam", makeSave(1));
+  {
+    const int fd = ::open((dir / "save1.gam").c_str(), O_WRONLY);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::pwrite(fd, "T", 1, kLast), 1);
+    ::close(fd);
+  }
+  struct stat before {};
+  ::stat((dir / "save1.gam").c_str(), &before);
+  if (before.st_blocks * 512 > kLast / 2) GTEST_SKIP() << "this file system keeps no holes";
+  SaveFile save = SaveFile::openAndRead(dir / "save1.gam", *image);
+  (*image)[10] = 0xEE;
+  save.write(*image);
+  struct stat after {};
+  ::stat((dir / "save1.gam").c_str(), &after);
+  EXPECT_EQ(after.st_size, kLast + 1);
+  EXPECT_LE(after.st_blocks, before.st_blocks + 8);
+  const auto bytes = readBytes(dir / "save1.gam");
+  EXPECT_EQ(bytes[10], 0xEE);
+  EXPECT_EQ(bytes.back(), 'T');
+  EXPECT_EQ(
+      std::count(bytes.begin() + static_cast<std::ptrdiff_t>(kSaveImageSize), bytes.end() - 1, 0),
+      kLast - static_cast<off_t>(kSaveImageSize));
+}
+
 }  // namespace
 }  // namespace quorvane::save
