@@ -21,7 +21,16 @@ dist=$(cd "${1:-$QUORVANE_ROOT/dist}" && pwd)
 host="$QUORVANE_ROOT/build/deb/bin"
 version=$(quorvane_version)
 work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
+# Wine's server outlives the last program by a few seconds and writes the Wine folder as it
+# ends: it is ended first, and waited for, so that nothing is written into what is removed.
+cleanup() {
+  if [ -n "${WINEPREFIX:-}" ]; then
+    "$QUORVANE_WINESERVER" -k 2>/dev/null || true
+    "$QUORVANE_WINESERVER" -w 2>/dev/null || true
+  fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
 
 # A demo game's first save as the host's quorvane-cli patches it.
 "$host/quorvane-demo-game" "$work/expected" >/dev/null
