@@ -5,14 +5,15 @@
 # to the window shown and to its menus filled, and of the peak memory, RUNS runs each (default
 # 21); BASELINE names another program to compare with (the minimal window, say).
 #   bash bench/startup_windows.sh WINDOWS_BUILD_DIR [RUNS] [BASELINE]
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../tools/common.sh"
 build=$(cd "$1" && pwd)
 runs=${2:-21}
 if [ -z "${DISPLAY:-}" ]; then
   exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
 fi
-export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-wine=/usr/lib/wine/wine64
+# The build's Wine folder, set up before the first run is timed.
+quorvane_wine_prefix "$build/wineprefix"
+wine=$QUORVANE_WINE
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/tool"

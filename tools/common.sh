@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: MIT
-# Shared by run.sh and test.sh: installs the Debian packages the build needs (only those
-# missing), configures and builds the project with CMake and Ninja, and runs its tests.
+# Sourced by the scripts of tools/: installs the Debian packages a script names (only those
+# missing), configures and builds the project with CMake and Ninja, runs its tests, and holds
+# what several scripts share (the version, the release's environment and zip, the Wine folder).
+# Its variables are used by the scripts that source it.
+# shellcheck disable=SC2034
 set -euo pipefail
 
 QUORVANE_ROOT=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
-QUORVANE_PACKAGES=(
+# What the native build and its tests need; the scripts that build it pass this list.
+QUORVANE_BUILD_PACKAGES=(
   cmake ninja-build g++ pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   qt6-base-dev qt6-wayland xvfb xauth xdotool x11-utils jq
@@ -28,12 +32,12 @@ export CMAKE_BUILD_PARALLEL_LEVEL=$QUORVANE_JOBS
 # that program dies before it starts ("failed to map the shared user data: c0000018", which
 # CreateProcess reports as error 1359). Unrandomized, the heap lies right above the loader.
 # The CMake emulator line does the same for CTest.
-# shellcheck disable=SC2034  # used by the scripts that source this one
 QUORVANE_UNRANDOMIZED=(setarch -R)
 
+# quorvane_install_packages PACKAGE...: installs those of the packages that are missing.
 quorvane_install_packages() {
   local missing=()
-  for package in "${QUORVANE_PACKAGES[@]}" "$@"; do
+  for package in "$@"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
       missing+=("$package")
     fi
@@ -58,10 +62,53 @@ quorvane_ctest() {
   ctest --test-dir "$1" --output-on-failure -j "$QUORVANE_JOBS" --timeout "$QUORVANE_TEST_TIMEOUT"
 }
 
-# quorvane_build BUILD_DIR [CMAKE_ARGS...]
+# quorvane_build BUILD_DIR [CMAKE_ARGS...] [-- TARGET...]: configures the build and builds the
+# targets given, or all.
 quorvane_build() {
   local dir=$1
   shift
-  cmake -S "$QUORVANE_ROOT" -B "$dir" -G Ninja "$@" >/dev/null
-  cmake --build "$dir" --parallel "$QUORVANE_JOBS"
+  local args=() targets=()
+  while [ $# -gt 0 ] && [ "$1" != -- ]; do
+    args+=("$1")
+    shift
+  done
+  [ $# -eq 0 ] || { shift; targets=(--target "$@"); }
+  cmake -S "$QUORVANE_ROOT" -B "$dir" -G Ninja "${args[@]}" >/dev/null
+  cmake --build "$dir" --parallel "$QUORVANE_JOBS" "${targets[@]}"
+}
+
+# The project's version, as CMakeLists.txt's project() line gives it.
+quorvane_version() {
+  sed -n 's/^project(Quorvane VERSION \([0-9.]*\).*/\1/p' "$QUORVANE_ROOT/CMakeLists.txt"
+}
+
+# The environment every release file is made in, so that it is the same byte for byte from any
+# folder and machine: the time is the last commit's (SOURCE_DATE_EPOCH, unless set) or, in a
+# source tree without its history (the source archive), the Debian changelog's last entry's;
+# one locale and time zone; files readable by all.
+quorvane_release_environment() {
+  if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
+    SOURCE_DATE_EPOCH=$(git -C "$QUORVANE_ROOT" log -1 --format=%ct 2>/dev/null ||
+      dpkg-parsechangelog -l "$QUORVANE_ROOT/packaging/changelog.Debian" -STimestamp)
+  fi
+  export SOURCE_DATE_EPOCH LC_ALL=C.UTF-8 TZ=UTC
+  umask 022
+}
+
+# The Windows zip's members, in the order it lists them; the installer installs the same files.
+QUORVANE_ZIP_MEMBERS=(quorvane.exe quorvane-cli.exe tech.txt techfields.txt README.txt LICENSE.txt)
+
+QUORVANE_WINE=/usr/lib/wine/wine64
+QUORVANE_WINESERVER=/usr/lib/wine/wineserver64
+
+# quorvane_wine_prefix DIR: makes DIR the Wine folder of the programs this script runs, and sets
+# it up now: Wine sets up a new folder at its first start (about 20 s) and goes on with it in
+# the background, which is waited for to the end, so that programs started later side by side
+# find it whole. Wine's errors stay off; no .NET or browser engine is offered, and no menu
+# entries or icons of the installed programs are written into this machine's own menus (Wine's
+# winemenubuilder), as the CMake emulator line has it.
+quorvane_wine_prefix() {
+  export WINEPREFIX=$1 WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
+  "$QUORVANE_WINE" wineboot -i
+  "$QUORVANE_WINESERVER" -w
 }

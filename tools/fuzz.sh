@@ -6,8 +6,6 @@
 #   bash tools/fuzz.sh --runs N [TARGET...]
 # QUORVANE_FUZZ_SANITIZERS picks the sanitizers (default address,undefined); the long runs use
 # address alone for the name lists, whose loop over the tree the undefined checks slow most.
-# The path is worked out at run time; this names the file for shellcheck.
-# shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
 limit=(-max_total_time="${1:-60}")
@@ -21,7 +19,7 @@ targets=("$@")
 [ ${#targets[@]} -gt 0 ] || targets=(name_lists patch)
 sanitizers=${QUORVANE_FUZZ_SANITIZERS:-address,undefined}
 
-quorvane_install_packages clang libclang-rt-dev
+quorvane_install_packages "${QUORVANE_BUILD_PACKAGES[@]}" clang libclang-rt-dev
 build="$QUORVANE_ROOT/build/fuzz-${sanitizers//,/-}"
 CC=clang CXX=clang++ quorvane_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_FUZZ=ON \
   -DQUORVANE_BUILD_GUI=OFF -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCHMARKS=OFF \

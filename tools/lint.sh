@@ -3,14 +3,9 @@
 # Checks what the compiler does not: the scripts with shellcheck, the manual pages with mandoc
 # and man, the desktop entry and the AppStream metadata, and what each shell's line editor
 # makes of a completed folder name.
-# The path is worked out at run time; this names the file for shellcheck.
-# shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-lint_packages=(shellcheck mandoc man-db desktop-file-utils appstream python3 zsh fish)
-# Only these are needed here, not the build's packages.
-QUORVANE_PACKAGES=()
-quorvane_install_packages "${lint_packages[@]}"
+quorvane_install_packages shellcheck mandoc man-db desktop-file-utils appstream python3 zsh fish
 cd "$QUORVANE_ROOT"
 
 shellcheck -x tools/*.sh bench/*.sh .ci/run

@@ -7,14 +7,9 @@
 # 256-pixel image as PNG, the others as 32-bit bitmaps, as ImageMagick writes them). Run it
 # after a change to the drawing and commit what it writes; the build takes the files as they
 # are, and a test holds the .ico's images to the PNGs.
-# The path is worked out at run time; this names the file for shellcheck.
-# shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-QUORVANE_PACKAGES=(librsvg2-bin imagemagick)
-# Its arguments are extra packages, not this script's; none are needed here.
-# shellcheck disable=SC2119
-quorvane_install_packages
+quorvane_install_packages librsvg2-bin imagemagick
 cd "$QUORVANE_ROOT"
 for size in 16 20 24 32 40 48 64 128 256; do
   mkdir -p "data/icons/${size}x$size"

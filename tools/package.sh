@@ -7,22 +7,12 @@
 # flags (dpkg-buildflags with hardening=+all), checked with hardening-check; the packages are
 # checked with lintian --pedantic. Byte for byte the same from any folder: the time is the
 # last commit's (SOURCE_DATE_EPOCH) and the build's paths are mapped away.
-# The path is worked out at run time; this names the file for shellcheck.
-# shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-quorvane_install_packages dpkg-dev lintian devscripts git
+quorvane_install_packages "${QUORVANE_BUILD_PACKAGES[@]}" dpkg-dev lintian devscripts git
 out=${1:-$QUORVANE_ROOT/build/deb/dist}
 build="$QUORVANE_ROOT/build/deb"
-# The last commit's time; in a source tree without its history (the source archive), the time
-# of the Debian changelog's last entry.
-if [ -z "${SOURCE_DATE_EPOCH:-}" ]; then
-  SOURCE_DATE_EPOCH=$(git -C "$QUORVANE_ROOT" log -1 --format=%ct 2>/dev/null ||
-    dpkg-parsechangelog -l "$QUORVANE_ROOT/packaging/changelog.Debian" -STimestamp)
-fi
-export SOURCE_DATE_EPOCH
-export LC_ALL=C.UTF-8 TZ=UTC
-umask 022
+quorvane_release_environment
 
 # A build of its own from scratch: the time of the commit is in what it makes (the resources'
 # times, for one), and a build left from an older commit would keep that commit's.

@@ -8,19 +8,14 @@
 # archive) and SHA256SUMS over them all. Byte for byte the same from any folder: the time in
 # every file is the last commit's (SOURCE_DATE_EPOCH), build paths are mapped away, archives
 # list their members in a fixed order with fixed times, owners and modes.
-# The path is worked out at run time; this names the file for shellcheck.
-# shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-QUORVANE_PACKAGES=(cmake ninja-build g++ pkg-config qt6-base-dev git
-  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nsis zip)
-quorvane_install_packages dpkg-dev lintian devscripts
+quorvane_install_packages cmake ninja-build g++ pkg-config qt6-base-dev git \
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 nsis zip dpkg-dev lintian devscripts
 out=${1:-$QUORVANE_ROOT/dist}
-export SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git -C "$QUORVANE_ROOT" log -1 --format=%ct)}
-export LC_ALL=C.UTF-8 TZ=UTC
-umask 022
+quorvane_release_environment
 cd "$QUORVANE_ROOT"
-version=$(sed -n 's/^project(Quorvane VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)
+version=$(quorvane_version)
 mkdir -p "$out"
 out=$(cd "$out" && pwd)
 # The release files, as patterns matched in OUT_DIR: an earlier release's are removed, and
@@ -54,11 +49,10 @@ for program in quorvane.exe quorvane-cli.exe; do
   done
   echo "$program: DYNAMIC_BASE HIGH_ENTROPY_VA NX_COMPAT"
 done
-zip_members=(quorvane.exe quorvane-cli.exe tech.txt techfields.txt README.txt LICENSE.txt)
 chmod 0644 "$files"/*
 touch -d "@$SOURCE_DATE_EPOCH" "$files"/*
 # -X: no owners or extra times; -D: no folder entries; the members in the order given.
-(cd "$files" && zip -q -X -D -9 "$out/quorvane-$version-windows-x64.zip" "${zip_members[@]}")
+(cd "$files" && zip -q -X -D -9 "$out/quorvane-$version-windows-x64.zip" "${QUORVANE_ZIP_MEMBERS[@]}")
 
 cp src/app/quorvane.ico "$files/"
 makensis -V2 -DVERSION="$version" -DFILES="$files" \

@@ -4,14 +4,9 @@
 # Builds the release of the last commit a second time, from a clone in a folder of another name
 # and depth, and compares every file with DIST (dist/ by default, made by tools/release.sh in
 # this checkout) byte for byte; diffoscope explains a difference.
-# The path is worked out at run time; this names the file for shellcheck.
-# shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-QUORVANE_PACKAGES=(git diffoscope-minimal)
-# Its arguments are extra packages, not this script's; none are needed here.
-# shellcheck disable=SC2119
-quorvane_install_packages
+quorvane_install_packages git diffoscope-minimal
 dist=$(cd "${1:-$QUORVANE_ROOT/dist}" && pwd)
 if [ -n "$(git -C "$QUORVANE_ROOT" status --porcelain --untracked-files=no)" ]; then
   echo "reproducible: the checkout has changes that are not committed; the release is of commits" >&2

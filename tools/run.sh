@@ -3,11 +3,9 @@
 # Installs what is missing, builds the tool and opens its window on a demo game folder:
 # demo/game holds ten saves with a few players each, and the tool's folder demo/game/quorvane
 # (one level below them) holds the name lists.
-# The path is worked out at run time; this names the file for shellcheck.
-# shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-quorvane_install_packages xvfb xauth
+quorvane_install_packages "${QUORVANE_BUILD_PACKAGES[@]}" xvfb xauth
 build="$QUORVANE_ROOT/build/run"
 quorvane_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCHMARKS=OFF
 

@@ -2,13 +2,9 @@
 # SPDX-License-Identifier: MIT
 # Builds everything with AddressSanitizer and UndefinedBehaviorSanitizer and runs every test;
 # any report fails the run.
-# The path is worked out at run time; this names the file for shellcheck.
-# shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-# Its arguments are extra packages, not this script's; none are needed here.
-# shellcheck disable=SC2119
-quorvane_install_packages
+quorvane_install_packages "${QUORVANE_BUILD_PACKAGES[@]}"
 build="$QUORVANE_ROOT/build/sanitizers"
 quorvane_build "$build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUORVANE_BUILD_BENCHMARKS=OFF \
   "-DCMAKE_CXX_FLAGS=-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"

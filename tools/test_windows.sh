@@ -5,15 +5,10 @@
 # and the tests for Windows with warnings as errors, runs the tests under Wine on the virtual
 # display (the window tests drive real windows, the installer's its pages), then compares what quorvane-cli.exe and quorvane.exe write with
 # what the Linux build writes.
-# The path is worked out at run time; this names the file for shellcheck.
-# shellcheck source=common.sh
 source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 
-QUORVANE_PACKAGES=(cmake ninja-build g++ g++-mingw-w64-x86-64-posix wine64 googletest nsis
-  xvfb xauth xdotool)
-# Its arguments are extra packages, not this script's; none are needed here.
-# shellcheck disable=SC2119
-quorvane_install_packages
+quorvane_install_packages cmake ninja-build g++ g++-mingw-w64-x86-64-posix wine64 googletest nsis \
+  xvfb xauth xdotool
 # One virtual display for every program of this step.
 if [ -z "${QUORVANE_WINDOWS_DISPLAY:-}" ]; then
   QUORVANE_WINDOWS_DISPLAY=1 exec "${QUORVANE_UNRANDOMIZED[@]}" \
@@ -27,21 +22,14 @@ quorvane_build "$build" -DCMAKE_TOOLCHAIN_FILE="$QUORVANE_ROOT/cmake/mingw-w64-x
 # Wine turns file names into the locale's character set: on a machine with no locale set
 # (env -i), a name beyond ASCII would have none, so this step sets one that every Debian has.
 export LC_ALL=C.UTF-8
-# No .NET or browser engine to offer, and no menu entries or icons of the installed programs
-# written into this machine's own menus (Wine's winemenubuilder), as the CMake emulator has it.
-export WINEPREFIX="$build/wineprefix" WINEDEBUG=-all
-export WINEDLLOVERRIDES="mscoree,mshtml,winemenubuilder.exe="
-# Wine sets up a new folder at its first start (about 20 s) and goes on with it in the
-# background: once, and waited for to the end, before the tests run side by side.
-/usr/lib/wine/wine64 "$build/bin/quorvane-cli.exe" --version
-/usr/lib/wine/wineserver64 -w
-ctest --test-dir "$build" --output-on-failure -j "$QUORVANE_JOBS"
+# The tests' Wine folder (the CMake emulator line's), set up before they run side by side.
+quorvane_wine_prefix "$build/wineprefix"
+quorvane_ctest "$build"
 
 # The Linux command line, built on its own for the comparison.
 host="$QUORVANE_ROOT/build/host"
-cmake -S "$QUORVANE_ROOT" -B "$host" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUILD_GUI=OFF \
-  -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCHMARKS=OFF >/dev/null
-cmake --build "$host" --target quorvane-cli quorvane-demo-game
+quorvane_build "$host" -DCMAKE_BUILD_TYPE=Release -DQUORVANE_BUILD_GUI=OFF \
+  -DQUORVANE_BUILD_TESTS=OFF -DQUORVANE_BUILD_BENCHMARKS=OFF -- quorvane-cli quorvane-demo-game
 bash "$QUORVANE_ROOT/tools/windows_differential.sh" "$host/bin" "$build/bin"
 bash "$QUORVANE_ROOT/tools/windows_window_check.sh" "$host/bin" "$build/bin" "$QUORVANE_ROOT/data"
 

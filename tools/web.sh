@@ -4,10 +4,9 @@
 # emscripten (in build/web/core), inlined with the page's markup, style and script into one
 # file that works opened from disk. Also builds the core's tests for Node.
 #   bash tools/web.sh [OUT_DIR]
-set -euo pipefail
-source "$(dirname "$0")/common.sh"
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 out=${1:-$QUORVANE_ROOT/build/web}
-quorvane_install_packages emscripten nodejs python3
+quorvane_install_packages "${QUORVANE_BUILD_PACKAGES[@]}" emscripten nodejs python3
 # Debian's emcc runs its optimiser and its JavaScript tools on Node with Debian's own modules
 # (acorn, terser, ...), which a Node from elsewhere does not find by itself.
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}

@@ -4,7 +4,7 @@
 # Patches a table of saves with a table of inputs twice, by the Linux quorvane-cli and by
 # quorvane-cli.exe under Wine (WINEPREFIX set by the caller), and fails unless both end alike
 # and leave the same bytes.
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 linux=$1
 windows=$2
 work=$(mktemp -d)
@@ -50,7 +50,7 @@ for save in "${saves[@]}"; do
     linuxStatus=0 && "$linux/quorvane-cli" patch --slot 3 $input --game-dir "$work/l" \
       2>/dev/null || linuxStatus=$?
     # shellcheck disable=SC2086
-    windowsStatus=0 && /usr/lib/wine/wine64 "$windows/quorvane-cli.exe" patch --slot 3 $input \
+    windowsStatus=0 && "$QUORVANE_WINE" "$windows/quorvane-cli.exe" patch --slot 3 $input \
       --game-dir "Z:$work/w" 2>/dev/null || windowsStatus=$?
     if [ "$linuxStatus" != "$windowsStatus" ] || ! cmp -s "$work/l/save3.gam" "$work/w/save3.gam"; then
       echo "differs: $(basename "$save") with $input (exit $linuxStatus and $windowsStatus)" >&2

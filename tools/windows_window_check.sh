@@ -8,11 +8,11 @@
 # ends it with 0. The game is a demo game made in a folder of its own with NAME_LISTS in its
 # tool folder; or GAME, a game folder the caller made (with no quorvane folder of name lists,
 # so that the program takes the ones beside it).
-set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/common.sh"
 linux=$1
 windows=$2
 names=$3
-wine=/usr/lib/wine/wine64
+wine=$QUORVANE_WINE
 work=$(mktemp -d)
 game=${4:-$work/game}
 pid=
