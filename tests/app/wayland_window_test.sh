@@ -10,7 +10,8 @@
 # display that cannot be reached is told in one line with exit status 1. SCREENSHOT, when given,
 # is where the window is shown as the compositor drew it. Waits are for what must happen, however
 # long a busy machine takes: they fail at once only if quorvane or weston has ended, and CTest's
-# timeout ends a hang.
+# timeout ends a hang. A click that may be lost on a busy machine is repeated until its effect is
+# seen.
 set -euo pipefail
 quorvane=$1 demo=$2 screenshot=${3:-}
 frames=$(dirname "$0")/weston_frames.py
@@ -108,6 +109,22 @@ click() {
   esac
   xdotool mousemove $((right - offset)) $((top + 15)) click 1
 }
+# Clicks the button $1 until the frame is `wanted` ($2, as for await, with await's further
+# arguments): a click can be lost on the way to a busy client, and a second one, where the
+# first only came late, falls on what is behind the closed window. Each frame taken is a fresh
+# look, so a click is repeated only once a frame after it still shows the window.
+clickUntil() {
+  local button=$1 wanted=$2 found
+  shift 2
+  while :; do
+    click "$button"
+    found=$(frame "$@")
+    [ "$found" = "$wanted" ] && return 0
+    alive "the $button button"
+    echo "the frame is $found after the $button button, clicking it again" >&2
+    read -r left top right bottom <<<"$found"
+  done
+}
 awaitPatch() {
   local told=
   while cmp -s "$work/game/save1.gam" "$work/before.gam"; do
@@ -150,19 +167,20 @@ await "$boxSize" "$mark"
 xdotool mousemove 20 20 click 1
 alive "the box's maximise"
 read -r left top right bottom <<<"${box[*]}"
-click close
-await none "$mark"
+clickUntil close none "$mark"
 alive "the box's close"
 
 # The window is still there and works.
 await "$windowSize"
 cp "$work/before.gam" "$work/game/save1.gam"
-xdotool mousemove $((left + 100)) $((top + 10)) click 1 key Return
+# A click on the empty margin right of the form gives the window the focus back; one on the
+# title bar would start a move, which the compositor may take over.
+xdotool mousemove $((right - 5)) $((top + 100)) click 1 key Return
 awaitPatch "the box"
 
 # Its close button ends the program with 0.
 await "$windowSize"
-click close
+clickUntil close none
 awaitExit
 [ "$status" -eq 0 ] || { echo "the close button ended quorvane with $status" >&2; exit 1; }
 
@@ -170,8 +188,7 @@ awaitExit
 # session.
 run
 await "$windowSize"
-click minimise
-await none
+clickUntil minimise none
 alive "minimise"
 kill -TERM "$pid"
 awaitExit
