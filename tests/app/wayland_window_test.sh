@@ -28,7 +28,7 @@ if [ "$status" -ne 1 ] || [ "$said" != "quorvane: cannot open the display no-suc
 fi
 
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+  exec bash "$(dirname "$0")/on_xvfb.sh" bash "$0" "$@"
 fi
 screen_width=1024 width=800 height=600 background=204060
 work=$(mktemp -d)
