@@ -33,7 +33,8 @@ fi
 screen_width=1024 width=800 height=600 background=204060
 work=$(mktemp -d)
 pids=()
-trap 'kill "${pid:-}" "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+# A quorvane left over is killed outright: one stuck in its shutdown no longer reads SIGTERM.
+trap 'kill -KILL "${pid:-}" 2>/dev/null || true; kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR=$work/run
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 # A plain background, no panel and no animations: a window is what is not the background, and
