@@ -8,7 +8,7 @@ set -euo pipefail
 quorvane=$1 demo=$2
 tree=$(cd "$(dirname "$0")" && pwd)/accessible_tree.py
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+  exec bash "$(dirname "$0")/on_xvfb.sh" bash "$0" "$@"
 fi
 if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ] || [ -z "${QUORVANE_OWN_BUS:-}" ]; then
   exec env QUORVANE_OWN_BUS=1 dbus-run-session -- bash "$0" "$@"

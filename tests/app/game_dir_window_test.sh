@@ -89,7 +89,7 @@ alive() {
   [ "$waiting" = "$1" ] || { echo "waiting for $1" >&2; waiting=$1; }
 }
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+  exec bash "$(dirname "$0")/on_xvfb.sh" bash "$0" "$@"
 fi
 work=$(mktemp -d)
 trap 'kill "${pid:-}" 2>/dev/null || true; rm -rf "$work"' EXIT

@@ -10,7 +10,8 @@
 # display that cannot be reached is told in one line with exit status 1. SCREENSHOT, when given,
 # is where the window is shown as the compositor drew it. Waits are for what must happen, however
 # long a busy machine takes: they fail at once only if quorvane or weston has ended, and CTest's
-# timeout ends a hang.
+# timeout ends a hang. A click that may be lost on a busy machine is repeated until its effect is
+# seen.
 set -euo pipefail
 quorvane=$1 demo=$2 screenshot=${3:-}
 frames=$(dirname "$0")/weston_frames.py
@@ -27,12 +28,13 @@ if [ "$status" -ne 1 ] || [ "$said" != "quorvane: cannot open the display no-suc
 fi
 
 if [ -z "${DISPLAY:-}" ]; then
-  exec xvfb-run -a -s "-screen 0 1024x768x24" bash "$0" "$@"
+  exec bash "$(dirname "$0")/on_xvfb.sh" bash "$0" "$@"
 fi
 screen_width=1024 width=800 height=600 background=204060
 work=$(mktemp -d)
 pids=()
-trap 'kill "${pid:-}" "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
+# A quorvane left over is killed outright: one stuck in its shutdown no longer reads SIGTERM.
+trap 'kill -KILL "${pid:-}" 2>/dev/null || true; kill "${pids[@]}" 2>/dev/null || true; rm -rf "$work"' EXIT
 export XDG_RUNTIME_DIR=$work/run
 mkdir -m 700 "$XDG_RUNTIME_DIR"
 # A plain background, no panel and no animations: a window is what is not the background, and
@@ -108,6 +110,22 @@ click() {
   esac
   xdotool mousemove $((right - offset)) $((top + 15)) click 1
 }
+# Clicks the button $1 until the frame is `wanted` ($2, as for await, with await's further
+# arguments): a click can be lost on the way to a busy client, and a second one, where the
+# first only came late, falls on what is behind the closed window. Each frame taken is a fresh
+# look, so a click is repeated only once a frame after it still shows the window.
+clickUntil() {
+  local button=$1 wanted=$2 found
+  shift 2
+  while :; do
+    click "$button"
+    found=$(frame "$@")
+    [ "$found" = "$wanted" ] && return 0
+    alive "the $button button"
+    echo "the frame is $found after the $button button, clicking it again" >&2
+    read -r left top right bottom <<<"$found"
+  done
+}
 awaitPatch() {
   local told=
   while cmp -s "$work/game/save1.gam" "$work/before.gam"; do
@@ -150,19 +168,20 @@ await "$boxSize" "$mark"
 xdotool mousemove 20 20 click 1
 alive "the box's maximise"
 read -r left top right bottom <<<"${box[*]}"
-click close
-await none "$mark"
+clickUntil close none "$mark"
 alive "the box's close"
 
 # The window is still there and works.
 await "$windowSize"
 cp "$work/before.gam" "$work/game/save1.gam"
-xdotool mousemove $((left + 100)) $((top + 10)) click 1 key Return
+# A click on the empty margin right of the form gives the window the focus back; one on the
+# title bar would start a move, which the compositor may take over.
+xdotool mousemove $((right - 5)) $((top + 100)) click 1 key Return
 awaitPatch "the box"
 
 # Its close button ends the program with 0.
 await "$windowSize"
-click close
+clickUntil close none
 awaitExit
 [ "$status" -eq 0 ] || { echo "the close button ended quorvane with $status" >&2; exit 1; }
 
@@ -170,8 +189,7 @@ awaitExit
 # session.
 run
 await "$windowSize"
-click minimise
-await none
+clickUntil minimise none
 alive "minimise"
 kill -TERM "$pid"
 awaitExit

@@ -161,7 +161,11 @@ TEST_F(CrashTest, SignalAtEveryFileStepTakesTheWriteBackAndEndsWithTheSignal) {
         const Child child =
             spawnCli(patch, tool(), afterTheCall ? stoppingAfter(step) : stoppingAt(step));
         if (!waitUntilStopped(child)) {
-          reap(child);
+          // Past the last step the patch runs whole; a run that ends on its own before that
+          // would end the walk early without a word.
+          const Ended whole = reap(child);
+          EXPECT_EQ(whole.exitStatus, 0) << whole.err;
+          EXPECT_EQ(readBytes(savePath()), patched);
           break;
         }
         ::kill(child.pid, sig);
