@@ -6,6 +6,7 @@
 
 #include "fileio/file.h"
 #include "fileio/io_error.h"
+#include "fileio/path_text.h"
 #include "fileio/whole_file.h"
 #include "save/save_file.h"
 #include "vcl/forms.h"

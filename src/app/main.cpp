@@ -10,7 +10,8 @@
 #include "app/options.h"
 #include "app/startup.h"
 #include "catalogue/name_list_folder.h"
-#include "fileio/file.h"
+#include "fileio/path_text.h"
+#include "fileio/program.h"
 #include "vcl/forms.h"
 #include "vcl/platform.h"
 

@@ -5,6 +5,7 @@
 
 #include "cli/arguments.h"
 #include "fileio/file.h"
+#include "fileio/program.h"
 
 namespace quorvane::app {
 

@@ -3,6 +3,7 @@
 
 #include "catalogue/name_list_loader.h"
 #include "fileio/file.h"
+#include "fileio/name_lookup.h"
 
 namespace quorvane::catalogue {
 

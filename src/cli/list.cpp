@@ -13,6 +13,7 @@
 #include "cli/output.h"
 #include "cli/save_report.h"
 #include "fileio/file.h"
+#include "fileio/path_text.h"
 #include "save/tech_tree.h"
 
 namespace fs = std::filesystem;

@@ -6,6 +6,8 @@
 
 #include "catalogue/presets.h"
 #include "fileio/file.h"
+#include "fileio/path_text.h"
+#include "fileio/program.h"
 #include "save/save_file.h"
 #include "save/save_image.h"
 

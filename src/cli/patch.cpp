@@ -13,7 +13,7 @@
 #include "cli/options.h"
 #include "cli/output.h"
 #include "cli/save_report.h"
-#include "fileio/file.h"
+#include "fileio/path_text.h"
 #include "save/save_file.h"
 #include "save/tech_tree.h"
 
