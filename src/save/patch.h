@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "fileio/exception.h"
 #include "save/save_image.h"
 #include "save/tech_ids.h"
+#include "text/exception.h"
 
 namespace quorvane::save {
 
