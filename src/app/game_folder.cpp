@@ -10,6 +10,7 @@
 #include "fileio/whole_file.h"
 #include "save/save_file.h"
 #include "vcl/forms.h"
+#include "vcl/platform.h"
 
 namespace fs = std::filesystem;
 
