@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "app/game_folder.h"
-#include "app/options.h"
 #include "app/startup.h"
+#include "app/window_options.h"
 #include "catalogue/name_list_folder.h"
 #include "fileio/path_text.h"
 #include "fileio/program.h"

@@ -10,7 +10,7 @@
 
 #include "catalogue/presets.h"
 #include "cli/command.h"
-#include "cli/options.h"
+#include "cli/option_values.h"
 #include "cli/output.h"
 #include "cli/save_report.h"
 #include "fileio/path_text.h"

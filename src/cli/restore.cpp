@@ -4,7 +4,7 @@
 #include <string>
 
 #include "cli/command.h"
-#include "cli/options.h"
+#include "cli/option_values.h"
 #include "cli/output.h"
 #include "fileio/path_text.h"
 #include "save/patch.h"

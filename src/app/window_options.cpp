@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/options.h"
+#include "app/window_options.h"
 
 #include <algorithm>
 
