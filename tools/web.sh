@@ -13,6 +13,6 @@ export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 mkdir -p "$out"
 emcmake cmake -S "$QUORVANE_ROOT/src/web" -B "$out/core" -G Ninja >/dev/null
 cmake --build "$out/core"
-/usr/bin/python3 "$QUORVANE_ROOT/tools/web_page.py" "$QUORVANE_ROOT/src/web" \
+/usr/bin/python3 "$QUORVANE_ROOT/tools/assemble_web_page.py" "$QUORVANE_ROOT/src/web" \
   "$out/core/quorvane_core.js" "$out/core/quorvane_core.wasm" "$out/quorvane.html"
 echo "$out/quorvane.html: $(stat -c %s "$out/quorvane.html") bytes"

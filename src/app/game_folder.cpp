@@ -6,9 +6,11 @@
 
 #include "fileio/file.h"
 #include "fileio/io_error.h"
+#include "fileio/path_text.h"
 #include "fileio/whole_file.h"
 #include "save/save_file.h"
 #include "vcl/forms.h"
+#include "vcl/platform.h"
 
 namespace fs = std::filesystem;
 

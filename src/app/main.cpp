@@ -7,10 +7,11 @@
 #include <memory>
 
 #include "app/game_folder.h"
-#include "app/options.h"
 #include "app/startup.h"
+#include "app/window_options.h"
 #include "catalogue/name_list_folder.h"
-#include "fileio/file.h"
+#include "fileio/path_text.h"
+#include "fileio/program.h"
 #include "vcl/forms.h"
 #include "vcl/platform.h"
 

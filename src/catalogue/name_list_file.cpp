@@ -1,20 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "catalogue/name_list_file.h"
 
+#include <optional>
+#include <utility>
+
 #include "catalogue/name_list_loader.h"
-#include "fileio/file.h"
+#include "fileio/name_lookup.h"
+#include "fileio/whole_file.h"
 
 namespace quorvane::catalogue {
 
 std::string readNameListFile(const std::filesystem::path& path) {
-  fileio::File file =
-      fileio::File::openExisting(fileio::resolveNameIgnoringCase(path), fileio::Access::Read);
-  const std::uint64_t size = file.size();
-  if (size > kMostNameListBytes) throw ENameListTooLarge(file.path());
-  std::string bytes(static_cast<std::size_t>(size), '\0');
-  bytes.resize(file.readAt(bytes.data(), bytes.size(), 0));
-  file.close();
-  return bytes;
+  const std::filesystem::path found = fileio::resolveNameIgnoringCase(path);
+  std::optional<std::string> bytes = fileio::readWholeFile(found, kMostNameListBytes);
+  if (!bytes) throw ENameListTooLarge(found);
+  return std::move(*bytes);
 }
 
 void loadNameLists(Catalogue& catalogue, LoaderTarget& target,

@@ -5,7 +5,8 @@
 #include <vector>
 
 #include "catalogue/name_list_loader.h"
-#include "fileio/file.h"
+#include "fileio/name_lookup.h"
+#include "fileio/program.h"
 
 namespace fs = std::filesystem;
 

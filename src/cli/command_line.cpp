@@ -14,9 +14,10 @@
 #include "cli/arguments.h"
 #include "cli/command.h"
 #include "cli/output.h"
-#include "fileio/file.h"
 #include "fileio/interrupt_cleanup.h"
 #include "fileio/io_error.h"
+#include "fileio/path_text.h"
+#include "fileio/program.h"
 #include "text/failure_text.h"
 
 std::span<const std::unique_ptr<quorvane::cli::Command>> quorvane::cli::commands() {

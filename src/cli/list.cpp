@@ -9,10 +9,11 @@
 #include "catalogue/name_list_folder.h"
 #include "catalogue/name_list_loader.h"
 #include "cli/command.h"
-#include "cli/options.h"
+#include "cli/option_values.h"
 #include "cli/output.h"
 #include "cli/save_report.h"
 #include "fileio/file.h"
+#include "fileio/path_text.h"
 #include "save/tech_tree.h"
 
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "fileio/exception.h"
+#include "text/exception.h"
 
 namespace quorvane::cli {
 

@@ -10,10 +10,10 @@
 
 #include "catalogue/presets.h"
 #include "cli/command.h"
-#include "cli/options.h"
+#include "cli/option_values.h"
 #include "cli/output.h"
 #include "cli/save_report.h"
-#include "fileio/file.h"
+#include "fileio/path_text.h"
 #include "save/save_file.h"
 #include "save/tech_tree.h"
 

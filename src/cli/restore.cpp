@@ -4,9 +4,9 @@
 #include <string>
 
 #include "cli/command.h"
-#include "cli/options.h"
+#include "cli/option_values.h"
 #include "cli/output.h"
-#include "fileio/file.h"
+#include "fileio/path_text.h"
 #include "save/patch.h"
 #include "save/save_file.h"
 

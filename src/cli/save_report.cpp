@@ -6,6 +6,7 @@
 
 #include "catalogue/presets.h"
 #include "save/patch.h"
+#include "save/read_back.h"
 #include "save/tech_tree.h"
 
 namespace quorvane::cli {

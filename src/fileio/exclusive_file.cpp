@@ -7,10 +7,10 @@
 #include <optional>
 #include <vector>
 
-#include "fileio/backend.h"
 #include "fileio/interrupt_cleanup.h"
 #include "fileio/io_error.h"
 #include "fileio/journal.h"
+#include "fileio/replace.h"
 
 namespace fs = std::filesystem;
 

@@ -7,7 +7,6 @@
 #include <memory>
 #include <optional>
 #include <string>
-#include <vector>
 
 #include "fileio/fault.h"
 
@@ -143,29 +142,5 @@ void removeFile(const std::filesystem::path& path);
 
 // Removes a file of ours without asking how it went: for cleaning up after a failure.
 void removeQuietly(const std::filesystem::path& path) noexcept;
-
-// Paths as the tool's text holds them, in UTF-8, whatever the platform's own form (UTF-16 on
-// Windows).
-std::filesystem::path pathFromUtf8(const std::string& text);
-std::string utf8Of(const std::filesystem::path& path);
-
-// The program's arguments in UTF-8: on Windows taken from the UTF-16 command line, so that a
-// folder named in any script reaches us whole; elsewhere `argv` itself.
-std::vector<std::string> argumentsInUtf8(int argc, char** argv);
-
-// The value of an environment variable in UTF-8 (on Windows taken from the UTF-16
-// environment); none where it is not set.
-std::optional<std::string> environmentVariable(const char* name);
-
-// The running program's own file, as the system knows it; empty where it cannot tell.
-std::filesystem::path programFile();
-
-// Makes the console show what the program prints in UTF-8 (Windows); nothing elsewhere.
-void printInUtf8();
-
-// The name under which `path` is found: `path` itself when its folder lists that exact name
-// (or cannot be listed), else the first entry of its folder whose name matches ignoring ASCII
-// case, else `path` unchanged. Old games write SAVE3.GAM where we look for save3.gam.
-std::filesystem::path resolveNameIgnoringCase(const std::filesystem::path& path);
 
 }  // namespace quorvane::fileio

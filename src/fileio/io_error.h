@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <string>
 
-#include "fileio/exception.h"
+#include "text/exception.h"
 
 namespace quorvane::fileio {
 

@@ -8,9 +8,9 @@
 #include <system_error>
 #include <vector>
 
-#include "fileio/backend.h"
 #include "fileio/file_times.h"
 #include "fileio/io_error.h"
+#include "fileio/replace.h"
 #include "fileio/trust.h"
 
 namespace fs = std::filesystem;

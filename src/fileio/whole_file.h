@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -20,7 +21,13 @@ void writeWholeFile(const std::filesystem::path& path, std::span<const std::uint
                     File* like);
 
 // The bytes of the regular file at `path`, read whole through one open, as File::openExisting
-// opens it: every link on the way judged, and anything but a regular file refused with code 5.
+// opens it: every link on the way judged, and anything but a regular file refused with code 5;
+// a failed close is reported like any other step.
 std::string readWholeFile(const std::filesystem::path& path);
+// The same for a file that may hold at most `mostBytes`: none where it holds more, told from its
+// size before anything is read (and from what was read, where it grows meanwhile), so that an
+// oversized file never fills the memory.
+std::optional<std::string> readWholeFile(const std::filesystem::path& path,
+                                         std::uint64_t mostBytes);
 
 }  // namespace quorvane::fileio

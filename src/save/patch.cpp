@@ -7,10 +7,6 @@ namespace quorvane::save {
 
 namespace {
 
-inline constexpr std::uint8_t kDone = 3;
-inline constexpr std::uint8_t kResearching = 2;
-inline constexpr std::uint8_t kNotYet = 1;
-
 bool isLevelOfArea(int area, int level) {
   return level >= 0 && level < kLevelCount && techtree::fieldId(area, level) != 0;
 }
@@ -74,32 +70,6 @@ void patchPlayers(SaveImage& image, const PatchRequest& request) {
     if (request.levels) applyLevels(image, player, *request.levels);
     if (request.cash) setCash(image, player, *request.cash);
   }
-}
-
-std::optional<int> recordedLevel(const SaveImage& image, int player, int area) {
-  std::optional<int> level;
-  for (int l = 0; l < kLevelCount; ++l) {
-    const int id = techtree::fieldId(area, l);
-    if (id == 0) continue;
-    const std::uint8_t status = image[fieldStatusOffset(player, id)];
-    if (status == kResearching && !level) {
-      level = l;
-    } else if (status != (level ? kNotYet : kDone)) {
-      return std::nullopt;
-    }
-  }
-  return level;
-}
-
-RecordedLevels recordedLevels(const SaveImage& image, int player) {
-  RecordedLevels levels;
-  for (int area = 1; area <= kAreaCount; ++area)
-    levels[area - 1] = recordedLevel(image, player, area);
-  return levels;
-}
-
-PlayerState playerState(const SaveImage& image, int player) {
-  return {cashOf(image, player), recordedLevels(image, player)};
 }
 
 }  // namespace quorvane::save

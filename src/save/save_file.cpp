@@ -8,6 +8,8 @@
 
 #include "fileio/file.h"
 #include "fileio/io_error.h"
+#include "fileio/name_lookup.h"
+#include "fileio/path_text.h"
 #include "fileio/trust.h"
 #include "fileio/whole_file.h"
 

@@ -22,6 +22,10 @@ inline constexpr std::size_t kCashOffset = 109'120;
 inline constexpr std::size_t kFieldStatusOffset = 109'265;  // + field id, 0..83
 inline constexpr std::size_t kTechStatusOffset = 109'349;   // + tech id
 inline constexpr std::size_t kPlayerRecordStride = 3'753;
+// What a status byte records of a field or tech: done, being researched, not yet begun.
+inline constexpr std::uint8_t kDone = 3;
+inline constexpr std::uint8_t kResearching = 2;
+inline constexpr std::uint8_t kNotYet = 1;
 inline constexpr int kMaxTechId = 203;
 inline constexpr int kMaxFieldId = 83;
 // The highest player whose fields lie wholly inside the image.

@@ -2,7 +2,7 @@
 #pragma once
 
 // Forms and the application: the top-level window, the application object with its event
-// loop and failure box, and the last-resort report.
+// loop and failure box, the folder picker, and the last-resort report.
 
 #include <exception>
 #include <filesystem>
@@ -15,25 +15,6 @@
 #include "vcl/controls.h"
 
 namespace quorvane::vcl {
-
-// The toolkit of a running program, from InitializePlatform until it goes: the application
-// object it made (where one was made; none on the system's own windows).
-class Platform {
- public:
-  struct Toolkit;
-  explicit Platform(std::unique_ptr<Toolkit> toolkit = nullptr);
-  Platform(Platform&&) noexcept;
-  Platform& operator=(Platform&&) noexcept;
-  ~Platform();
-
- private:
-  std::unique_ptr<Toolkit> toolkit_;
-};
-
-// Platform start-up, before any window: the toolkit is set up from the program's arguments
-// (and may take its own from them) and stays up while the returned object is held. Tests that
-// set up the toolkit themselves skip it.
-[[nodiscard]] Platform InitializePlatform(int& argc, char** argv);
 
 // Where a window of `wanted`'s size goes so that all of it is on `screen`: `wanted`'s place
 // when it fits, else the nearest place that does.
@@ -135,13 +116,5 @@ std::string failureBoxText(const std::exception& failure);
 // files as well; nothing when the user cancels.
 std::optional<std::filesystem::path> SelectDirectory(const std::string& caption,
                                                      const std::filesystem::path& start);
-
-// A box with `text`, an OK button and the warning icon, captioned with the program's name, for
-// before the main window exists.
-void ShowMessage(const std::string& text);
-
-// The program's folder among the user's configuration: %APPDATA%\Quorvane on Windows,
-// $XDG_CONFIG_HOME/quorvane (by default ~/.config/quorvane) elsewhere.
-std::filesystem::path UserConfigurationFolder();
 
 }  // namespace quorvane::vcl

@@ -15,6 +15,7 @@
 #include "catalogue/presets.h"
 #include "fileio/io_error.h"
 #include "save/patch.h"
+#include "save/read_back.h"
 #include "save/save_image.h"
 #include "text/cp1252.h"
 #include "text/failure_text.h"

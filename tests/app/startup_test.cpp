@@ -20,6 +20,7 @@
 #include "fileio/io_error.h"
 #include "support/test_support.h"
 #include "vcl/forms.h"
+#include "vcl/platform.h"
 #include "vcl/qt/native.h"
 
 namespace fs = std::filesystem;

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <string>
 
-#include "fileio/file.h"
+#include "fileio/path_text.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;

@@ -136,7 +136,7 @@ TEST_F(CliTest, HelpPrintsUsage) {
 }
 
 // Numbers as people type them reach the save: leading zeros and all (the rule itself is
-// options_test.cpp's); anything else is refused before a save is touched.
+// option_values_test.cpp's); anything else is refused before a save is touched.
 TEST_F(CliTest, NumbersAreDecimalDigitsOnly) {
   for (int slot = 1; slot <= 10; ++slot)
     writeBytes(game / save::saveFileName(slot), makeSave(1, 2));

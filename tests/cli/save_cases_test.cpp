@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "fileio/file.h"
+#include "fileio/path_text.h"
 #include "save/patch.h"
 #include "save/tech_tree.h"
 #include "support/patch_request.h"

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "save/patch.h"
+#include "save/read_back.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,7 @@
 
 #include <stdexcept>
 
-#include "fileio/file.h"
+#include "fileio/path_text.h"
 #include "support/test_support.h"
 
 namespace fs = std::filesystem;

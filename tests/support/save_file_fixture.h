@@ -19,7 +19,6 @@
 #include <functional>
 #include <memory>
 
-#include "fileio/file.h"
 #include "fileio/io_error.h"
 #include "save/save_file.h"
 #include "save/save_image.h"

@@ -8,7 +8,7 @@
 #include <random>
 #include <stdexcept>
 
-#include "fileio/file.h"
+#include "fileio/path_text.h"
 
 namespace fs = std::filesystem;
 

@@ -10,10 +10,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <system_error>
 #include <utility>
-#include <vector>
 
 #include "fileio/io_error.h"
 #include "fileio/posix/checked.h"
@@ -263,23 +261,5 @@ void removeQuietly(const fs::path& path) noexcept {
   } catch (...) {
   }
 }
-
-std::vector<std::string> argumentsInUtf8(int argc, char** argv) {
-  return std::vector<std::string>(argv, argv + argc);
-}
-
-std::optional<std::string> environmentVariable(const char* name) {
-  const char* value = std::getenv(name);
-  if (!value) return std::nullopt;
-  return std::string(value);
-}
-
-fs::path programFile() {
-  std::error_code ec;
-  fs::path self = fs::read_symlink("/proc/self/exe", ec);
-  return ec ? fs::path() : self;
-}
-
-void printInUtf8() {}
 
 }  // namespace quorvane::fileio

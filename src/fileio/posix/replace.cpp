@@ -17,12 +17,12 @@
 #include <system_error>
 #include <vector>
 
-#include "fileio/backend.h"
 #include "fileio/io_error.h"
 #include "fileio/journal.h"
 #include "fileio/posix/checked.h"
 #include "fileio/posix/folder.h"
 #include "fileio/posix/temporary_file.h"
+#include "fileio/replace.h"
 
 namespace fs = std::filesystem;
 

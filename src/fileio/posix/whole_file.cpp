@@ -3,10 +3,10 @@
 
 #include <sys/stat.h>
 
-#include "fileio/backend.h"
 #include "fileio/io_error.h"
 #include "fileio/posix/checked.h"
 #include "fileio/posix/temporary_file.h"
+#include "fileio/replace.h"
 
 namespace fs = std::filesystem;
 

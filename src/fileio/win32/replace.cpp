@@ -4,8 +4,8 @@
 // end of the write; written in place, the file also keeps its ACL, streams, links and owner.
 #include <windows.h>
 
-#include "fileio/backend.h"
 #include "fileio/io_error.h"
+#include "fileio/replace.h"
 #include "fileio/win32/long_path.h"
 
 namespace fs = std::filesystem;

@@ -35,6 +35,9 @@ std::string fromQString(const QString& text);
 enum class AccessibleKind { Panel, Group, DropDown };
 void describeAs(QWidget* widget, AccessibleKind kind);
 
+// Keeps a fixed-size top-level window at its size where the compositor would maximise it.
+void keepUnmaximized(QWidget* window);
+
 QWidget* widgetOf(const TWinControl* control);
 QWidget* focusTargetOf(const TWinControl* control);
 // A control's native part: `widget`, focused through itself.

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Forms and the application on the system's own windows: the top-level window with its
-// activation, the message loop, the failure boxes (MessageBoxW), the end of a session, and the
-// program's start.
+// activation, the message loop, the failure boxes (MessageBoxW), the folder picker and the end
+// of a session.
 
 #include <windows.h>
 // After windows.h:
@@ -23,26 +23,6 @@ namespace quorvane::vcl {
 using win32::ansiOf;
 using win32::handleOf;
 using win32::wideOf;
-
-// ---------------------------------------------------------------------------------------------
-// Start-up
-
-// The system's controls need no application object: the toolkit part stays empty.
-struct Platform::Toolkit {};
-
-Platform::Platform(std::unique_ptr<Toolkit> toolkit) : toolkit_(std::move(toolkit)) {}
-Platform::Platform(Platform&&) noexcept = default;
-Platform& Platform::operator=(Platform&&) noexcept = default;
-Platform::~Platform() = default;
-
-Platform InitializePlatform(int&, char**) {
-  // The manifest makes the program scale itself on every monitor; a program started without
-  // it scales itself at least by the system's resolution, rather than being stretched.
-  if (!IsProcessDPIAware()) SetProcessDPIAware();
-  INITCOMMONCONTROLSEX classes{sizeof classes, ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS};
-  InitCommonControlsEx(&classes);
-  return Platform();
-}
 
 std::filesystem::path TApplication::ExeName() {
   return std::filesystem::path(win32::moduleFileName());
@@ -92,19 +72,6 @@ std::optional<std::filesystem::path> SelectDirectory(const std::string& caption,
   }
   if (SUCCEEDED(com)) CoUninitialize();
   return chosen;
-}
-
-void ShowMessage(const std::string& text) {
-  MessageBoxW(nullptr, wideOf(text).c_str(), L"Quorvane", MB_OK | MB_ICONWARNING | MB_TASKMODAL);
-}
-
-std::filesystem::path UserConfigurationFolder() {
-  wchar_t* roaming = nullptr;
-  std::filesystem::path folder;
-  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &roaming)))
-    folder = std::filesystem::path(roaming) / L"Quorvane";
-  CoTaskMemFree(roaming);
-  return folder;
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -1,17 +1,43 @@
 // SPDX-License-Identifier: MIT
-// The platform on the system's own: the warning sound, the program's file name and the command
-// line's texts.
+// The platform on the system's own: the program's start, the warning sound, the program's file
+// name, the command line's texts, the box before the window and the configuration folder.
 
 #include "vcl/platform.h"
 
 #include <windows.h>
+// After windows.h:
+#include <commctrl.h>
+#include <shlobj.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <utility>
 
 #include "vcl/win32/native.h"
 
 namespace quorvane::vcl {
+
+// ---------------------------------------------------------------------------------------------
+// Start-up
+
+// The system's controls need no application object: the toolkit part stays empty.
+struct Platform::Toolkit {};
+
+Platform::Platform(std::unique_ptr<Toolkit> toolkit) : toolkit_(std::move(toolkit)) {}
+Platform::Platform(Platform&&) noexcept = default;
+Platform& Platform::operator=(Platform&&) noexcept = default;
+Platform::~Platform() = default;
+
+Platform InitializePlatform(int&, char**) {
+  // The manifest makes the program scale itself on every monitor; a program started without
+  // it scales itself at least by the system's resolution, rather than being stretched.
+  if (!IsProcessDPIAware()) SetProcessDPIAware();
+  INITCOMMONCONTROLSEX classes{sizeof classes, ICC_STANDARD_CLASSES | ICC_UPDOWN_CLASS};
+  InitCommonControlsEx(&classes);
+  return Platform();
+}
 
 void systemBeep() {
   MessageBeep(MB_OK);
@@ -81,6 +107,20 @@ void showCommandLineText(const std::string& text, bool error) {
   }
   MessageBoxW(nullptr, utf16Of(text).c_str(), L"Quorvane",
               MB_OK | (error ? MB_ICONERROR : MB_ICONINFORMATION));
+}
+
+void ShowMessage(const std::string& text) {
+  MessageBoxW(nullptr, win32::wideOf(text).c_str(), L"Quorvane",
+              MB_OK | MB_ICONWARNING | MB_TASKMODAL);
+}
+
+std::filesystem::path UserConfigurationFolder() {
+  wchar_t* roaming = nullptr;
+  std::filesystem::path folder;
+  if (SUCCEEDED(SHGetKnownFolderPath(FOLDERID_RoamingAppData, 0, nullptr, &roaming)))
+    folder = std::filesystem::path(roaming) / L"Quorvane";
+  CoTaskMemFree(roaming);
+  return folder;
 }
 
 }  // namespace quorvane::vcl

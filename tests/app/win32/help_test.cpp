@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "app/options.h"
+#include "app/window_options.h"
 #include "support/win32_input.h"
 #include "vcl/win32/native.h"
 

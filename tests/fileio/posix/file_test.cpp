@@ -12,6 +12,7 @@
 #include <cerrno>
 #include <memory>
 
+#include "fileio/name_lookup.h"
 #include "fileio/whole_file.h"
 #include "support/save_file_fixture.h"
 

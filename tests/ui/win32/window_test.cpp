@@ -24,6 +24,7 @@
 #include "support/win32_wait.h"
 #include "ui/window_cases.h"
 #include "vcl/forms.h"
+#include "vcl/platform.h"
 #include "vcl/win32/native.h"
 
 namespace quorvane::ui {

@@ -17,6 +17,7 @@
 #include "vcl/control_rules.h"
 #include "vcl/dispatch.h"
 #include "vcl/forms.h"
+#include "vcl/platform.h"
 #include "vcl/spin.h"
 #include "vcl/stdctrls.h"
 #include "vcl/win32/native.h"

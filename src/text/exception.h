@@ -6,7 +6,8 @@
 
 namespace quorvane {
 
-// The base of every failure the tool raises. The window shows `what()` of any failure that
+// The base of every failure the tool raises, below every layer so that each may raise one
+// without including another. The window shows `what()` of any failure that
 // escapes a handler; its class name names it in the last-resort report.
 class Exception : public std::runtime_error {
  public:

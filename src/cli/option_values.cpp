@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "cli/options.h"
+#include "cli/option_values.h"
 
 #include <algorithm>
 #include <array>
 
 #include "catalogue/presets.h"
 #include "fileio/file.h"
+#include "fileio/path_text.h"
+#include "fileio/program.h"
 #include "save/save_file.h"
 #include "save/save_image.h"
 

@@ -4,7 +4,7 @@
 # data block that is never run as script) and the core's loader with the page's script inline,
 # under a Content-Security-Policy that allows nothing but those very inline parts (by their
 # hashes) and the module's compilation.
-#   web_page.py SOURCE_DIR CORE_JS CORE_WASM OUT
+#   assemble_web_page.py SOURCE_DIR CORE_JS CORE_WASM OUT
 import base64
 import hashlib
 import sys

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "cli/options.h"
+#include "cli/option_values.h"
 
 #include <gtest/gtest.h>
 

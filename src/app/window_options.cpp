@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "app/options.h"
+#include "app/window_options.h"
 
 #include <algorithm>
 
 #include "cli/arguments.h"
 #include "fileio/file.h"
+#include "fileio/program.h"
 
 namespace quorvane::app {
 

@@ -11,8 +11,8 @@
 # And, with --screenshots DIR, the page at a phone's width and a desktop's, light and dark.
 # With --against OTHER, a second page (an earlier build) is loaded in the same turns, for a
 # before and after measured under the same load.
-#   bench/web_page.py PAGE [--runs 9] [--presses 200] [--against OTHER] [--big MB]
-#                          [--screenshots DIR]
+#   bench/web_page_speed.py PAGE [--runs 9] [--presses 200] [--against OTHER] [--big MB]
+#                                [--screenshots DIR]
 import argparse
 import random
 import statistics

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The window's options, read with the command line's reader against the window's table.
 
-#include "app/options.h"
+#include "app/window_options.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: MIT
 #pragma once
 
-// What the portable part of the file layer asks of the platform's backend beyond the file
-// handle. Internal to fileio/.
+// Replacing a file through a new one that takes its place, and what that needs of the
+// platform: the link's target, the leftovers of a killed run, the permissions to carry over.
+// Internal to fileio/; each backend defines it in its replace.cpp.
 
 #include <cstdint>
 #include <filesystem>
