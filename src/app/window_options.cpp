@@ -37,7 +37,7 @@ constexpr const char* kGameDirHelp =
 // line when it starts; they are read here too, so that --help after one of them is answered
 // before any display is looked for, and -platform and -display tell which display is meant.
 const cli::CommandSpec& windowOptions() {
-  static const cli::CommandSpec spec{
+  static const cli::CommandSpec table{
       "",
       kSummary,
       {
@@ -67,7 +67,7 @@ const cli::CommandSpec& windowOptions() {
 #endif
       },
       "[--game-dir DIR | --choose-game]"};
-  return spec;
+  return table;
 }
 
 }  // namespace

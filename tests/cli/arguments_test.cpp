@@ -12,7 +12,7 @@
 namespace quorvane::cli {
 namespace {
 
-const CommandSpec& spec() {
+const CommandSpec& exampleTable() {
   static const CommandSpec command{"try",
                                    "Tries the reader.",
                                    {versionOptionSpec(),
@@ -28,10 +28,10 @@ const CommandSpec& spec() {
 // message of the usage error and, in brackets, the word it is about.
 std::string read(const std::vector<std::string>& words) {
   try {
-    const std::optional<CommandWords> w = readCommandWords(spec(), "prog", words);
+    const std::optional<CommandWords> w = readCommandWords(exampleTable(), "prog", words);
     if (!w) return "help";
     std::string given;
-    for (const OptionSpec& option : spec().options) {
+    for (const OptionSpec& option : exampleTable().options) {
       const std::optional<std::string>& value = w->value(option.name);
       if (!value) continue;
       given += (given.empty() ? "" : " ") + std::string(option.name);
@@ -118,7 +118,7 @@ TEST(ArgumentsTest, AFolderFromCmdGetsBackTheBackslashItsQuoteTook) {
 }
 
 TEST(ArgumentsTest, TheHelpListsTheTableButNotTheToolkitsOptions) {
-  const std::string help = commandHelp(spec(), "prog");
+  const std::string help = commandHelp(exampleTable(), "prog");
   EXPECT_NE(help.find("\n  -V,--version "), std::string::npos) << help;
   EXPECT_NE(help.find("\n  --game-dir DIR "), std::string::npos) << help;
   EXPECT_EQ(help.find("platform"), std::string::npos) << help;
