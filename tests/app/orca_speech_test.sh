@@ -65,11 +65,11 @@ said() { tail -n "+$1" "$log" | sed -n "s/^[0-9:.]* - SPEECH OUTPUT: '\(.*\)' *{
 # The same as one sentence, the full stops dropped: what a listener hears.
 heard() { said "$1" | sed 's/\. *$//; s/ *$//' | tr '\n' ' '; }
 
-# Waits until Orca has said TEXT (in one utterance or in several in a row) from line FROM of its
-# log on, as long as Orca and the program (once started) run.
+# Waits until Orca has said TEXT, an extended regular expression (in one utterance or in several
+# in a row), from line FROM of its log on, as long as Orca and the program (once started) run.
 await() {
   local text=$1 from=$2
-  until heard "$from" | grep -q -F -- "$text"; do
+  until heard "$from" | grep -q -E -- "$text"; do
     # Orca's own account of passing over the focus: it took the window for an inactive one.
     if tail -n "+$from" "$log" | grep -q -F "is not active and showing"; then
       fail "Orca took the window for an inactive one, waiting for '$text'"
@@ -93,7 +93,10 @@ pid=$!
 
 # The window is told by its title, and the control that has the focus first.
 await "Quorvane" "$start"
-await "Quorvanize push button" "$start"
+# Orca 43 (Debian 12) calls the button a "push button" and tells a spin button's value before
+# its role; later ones (Debian 13) say "button" and tell the value last.
+button="Quorvanize (push )?button"
+await "$button" "$start"
 
 # Tab by Tab, the control the focus reaches, in the window's Tab order: the checked preset,
 # the area menus (named for their areas, with the field each shows), the tech levels' box, the
@@ -103,9 +106,9 @@ for area in 1 5 6 2 3 7 8 4; do expected+=("Tech area $area combo box Field "); 
 expected+=(
   "Change tech levels check box checked"
   "Slot 1 selected radio button"
-  "Cash 100 spin button"
+  "Cash (100 spin button|spin button 100)"
   "Change cash check box not checked"
-  "Quorvanize push button"
+  "$button"
 )
 for utterance in "${expected[@]}"; do
   from=$(($(wc -l <"$log") + 1))
