@@ -16,6 +16,7 @@
 #include "fileio/io_error.h"
 #include "fuzz_folder.h"
 #include "save/patch.h"
+#include "save/read_back.h"
 #include "save/save_file.h"
 #include "save/tech_tree.h"
 
